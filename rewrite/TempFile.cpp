@@ -1,0 +1,57 @@
+#include "rewrite/TempFile.h"
+
+#include <utility>
+
+TempFile::TempFile(platform::FileHandle stream, std::string path, std::string target)
+    : stream_(std::move(stream)), path_(std::move(path)), target_(std::move(target)) {}
+
+std::unique_ptr<TempFile> TempFile::Create(const std::string& path, const std::string& target,
+                                           platform::FileError* error) {
+  if (!platform::DeleteFile(path, error, /*missing_ok=*/true))
+    return nullptr;
+  platform::FileHandle stream = platform::FileCreate(path, error, platform::CreateMode::Exclusive);
+  if (!stream)
+    return nullptr;
+  return std::unique_ptr<TempFile>(new TempFile(std::move(stream), path, target));
+}
+
+TempFile::~TempFile() {
+  if (!done_) {
+    platform::FileError ignored;
+    Discard(&ignored);
+  }
+}
+
+bool TempFile::Finish(platform::FileError* error) {
+  const bool synced = stream_->Sync();
+  const bool closed = stream_->Close();
+  if (synced && closed)
+    return true;
+  if (stream_->Error()) {
+    *error = *stream_->Error();
+  } else {
+    error->operation = synced ? platform::FileOp::Close : platform::FileOp::Sync;
+    error->path = path_;
+    error->reason = "failed";
+  }
+  return false;
+}
+
+bool TempFile::Keep(platform::FileError* error) {
+  if (!platform::RenameFile(path_, target_, error))
+    return false;
+  done_ = true;
+  return true;
+}
+
+void TempFile::KeepInPlace() {
+  stream_.reset();
+  done_ = true;
+}
+
+bool TempFile::Discard(platform::FileError* error) {
+  // Closed first: Windows removes no file that is still open.
+  stream_.reset();
+  done_ = true;
+  return platform::DeleteFile(path_, error, /*missing_ok=*/true);
+}
