@@ -13,10 +13,10 @@
 
 namespace {
 
+using messages::Refusal;
 using platform::File;
 using platform::FileError;
 using platform::NoOutput;
-using messages::Refusal;
 
 // The first male entry with one blank before its quote: the barbarians', which stays.
 constexpr std::string_view HeadAnchor = "CIV_PERSONALITY_MALE \"";
@@ -63,8 +63,8 @@ std::int64_t LineAt(const std::string& path, std::int64_t position) {
   if (!file)
     return 0;
   std::int64_t line = 1;
-  for (std::int64_t end = CopyPastMarker(*file, 0, LineEnd, NoOutput);
-       end >= 0 && end <= position; end = CopyPastMarker(*file, -1, LineEnd, NoOutput))
+  for (std::int64_t end = CopyPastMarker(*file, 0, LineEnd, NoOutput); end >= 0 && end <= position;
+       end = CopyPastMarker(*file, -1, LineEnd, NoOutput))
     ++line;
   return file->Error() ? 0 : line;
 }
@@ -302,7 +302,7 @@ Stop Rewrite::Replace() {
   for (Stream* stream : order) {
     FileError error;
     if (!platform::SyncFolder(stream->file.folder, &error))
-      return messages::NotDurable(error);
+      return messages::NotDurable(stream->file.name, error);
   }
   return {};
 }

@@ -14,7 +14,9 @@ std::string RightsHint(const platform::FileError& error) {
          "to change it.";
 }
 
-std::string Sentence(const platform::FileError& error) { return error.Describe() + "."; }
+std::string Sentence(const platform::FileError& error) {
+  return error.Describe() + ".";
+}
 
 std::string Listed(const std::vector<std::string>& names) {
   std::string text;
@@ -32,7 +34,9 @@ std::string OnLine(std::int64_t line) {
 
 } // namespace
 
-std::string NotFound(const std::string& name) { return "File '" + name + "' not found"; }
+std::string NotFound(const std::string& name) {
+  return "File '" + name + "' not found";
+}
 
 std::string NothingChanged(const platform::FileError& error) {
   return Sentence(error) + "\n\n" + Unchanged + RightsHint(error);
@@ -78,8 +82,9 @@ std::string ReplacedPart(const std::vector<std::string>& replaced,
                          const std::vector<std::string>& kept_temps,
                          const platform::FileError& error) {
   std::string text = Sentence(error) + "\n\n" + Listed(replaced) +
-                     (replaced.size() == 1 ? " was" : " were") + " replaced with the new version; " +
-                     Listed(not_replaced) + (not_replaced.size() == 1 ? " was" : " were") +
+                     (replaced.size() == 1 ? " was" : " were") +
+                     " replaced with the new version; " + Listed(not_replaced) +
+                     (not_replaced.size() == 1 ? " was" : " were") +
                      " not, so the game's files no longer match each other.";
   if (!kept_temps.empty()) {
     text += "\n\nThe new version" + std::string(kept_temps.size() == 1 ? " is" : "s are") +
@@ -92,16 +97,16 @@ std::string ReplacedPart(const std::vector<std::string>& replaced,
   return text + RightsHint(error);
 }
 
-std::string NotDurable(const platform::FileError& error) {
+std::string NotDurable(const std::string& name, const platform::FileError& error) {
   return Sentence(error) +
-         "\n\nAll three files were replaced, but the system could not confirm that the change "
-         "is safely on disk. If the computer loses power soon, check the files or run "
+         "\n\nAll three files were replaced, but the system could not confirm that the new " +
+         name +
+         " is safely on disk. If the computer loses power soon, check the files or run "
          "Quilmarch again.";
 }
 
 std::string LeftBehind(const platform::FileError& error) {
-  return "\n\nA temporary file could not be removed and may be deleted by hand: " +
-         Sentence(error);
+  return "\n\nA temporary file could not be removed and may be deleted by hand: " + Sentence(error);
 }
 
 } // namespace messages

@@ -38,8 +38,8 @@ std::string ReplacedPart(const std::vector<std::string>& replaced,
                          const std::vector<std::string>& kept_temps,
                          const platform::FileError& error);
 
-// Everything was replaced, but the system could not make the renames durable.
-std::string NotDurable(const platform::FileError& error);
+// Everything was replaced, but the system could not make the rename of name durable.
+std::string NotDurable(const std::string& name, const platform::FileError& error);
 
 // Appended when a temporary file that should have gone could not be removed.
 std::string LeftBehind(const platform::FileError& error);

@@ -7,12 +7,15 @@ TempFile::TempFile(platform::FileHandle stream, std::string path, std::string ta
 
 std::unique_ptr<TempFile> TempFile::Create(const std::string& path, const std::string& target,
                                            platform::FileError* error) {
-  if (!platform::DeleteFile(path, error, /*missing_ok=*/true))
+  // Owned before the file exists: should anything throw once the system has created it, the
+  // destructor removes it again.
+  std::unique_ptr<TempFile> temp(new TempFile(nullptr, path, target));
+  if (!platform::DeleteFile(path, error, /*missing_ok=*/true) ||
+      !(temp->stream_ = platform::FileCreate(path, error, platform::CreateMode::Exclusive))) {
+    temp->done_ = true; // whatever stands at path now is not ours to remove
     return nullptr;
-  platform::FileHandle stream = platform::FileCreate(path, error, platform::CreateMode::Exclusive);
-  if (!stream)
-    return nullptr;
-  return std::unique_ptr<TempFile>(new TempFile(std::move(stream), path, target));
+  }
+  return temp;
 }
 
 TempFile::~TempFile() {

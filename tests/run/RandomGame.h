@@ -106,11 +106,21 @@ private:
       gl += std::string("PERSONALITY_KAHN_DESCRIPTION\t\t\"Raider and Murderer\"") + eol;
     for (int i = Below(6); i > 0; --i) {
       switch (Below(5)) {
-      case 0: gl += std::string("PERSONALITY_OLD_DESCRIPTION\t\"Old\"") + eol; break;
-      case 1: gl += std::string("   PERSONALITY_INDENTED\t\"Old\"") + eol; break;
-      case 2: gl += std::string("CIV_PERSONALITY_WORD\t\"inside a word\"") + eol; break;
-      case 3: gl += eol; break;
-      default: gl += std::string("ADVANCE_") + std::to_string(i) + "\t\"Advance\"" + eol; break;
+      case 0:
+        gl += std::string("PERSONALITY_OLD_DESCRIPTION\t\"Old\"") + eol;
+        break;
+      case 1:
+        gl += std::string("   PERSONALITY_INDENTED\t\"Old\"") + eol;
+        break;
+      case 2:
+        gl += std::string("CIV_PERSONALITY_WORD\t\"inside a word\"") + eol;
+        break;
+      case 3:
+        gl += eol;
+        break;
+      default:
+        gl += std::string("ADVANCE_") + std::to_string(i) + "\t\"Advance\"" + eol;
+        break;
       }
     }
     if (Chance(15))

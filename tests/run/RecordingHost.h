@@ -16,7 +16,9 @@ struct RecordingHost : RunHost {
   };
   std::vector<Shown> shown;
 
-  void ShowMessage(const std::string& text) override { shown.push_back({Shown::Message, text, ""}); }
+  void ShowMessage(const std::string& text) override {
+    shown.push_back({Shown::Message, text, ""});
+  }
   void ErrorBox(const std::string& text, const std::string& caption) override {
     shown.push_back({Shown::ErrorBox, text, caption});
   }

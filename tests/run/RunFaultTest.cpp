@@ -68,11 +68,12 @@ TEST_P(RunFaults, AreReportedAndLeaveTheFilesAsTheBoxSays) {
   for (const Game& game : Games()) {
     const Game replaced = run_model::Model(game, kSeed).files;
     const std::uint64_t performed = CleanRun(game)[op];
-    if (op != FileOp::Seek) // seeks may all stay inside the read-ahead
+    if (op != FileOp::Seek) { // seeks may all stay inside the read-ahead
       EXPECT_GT(performed, 0u);
+    }
     for (std::uint64_t n = 1; n <= performed; ++n) {
-      SCOPED_TRACE(std::string(platform::FileOpName(op)) + " number " + std::to_string(n) +
-                   " of " + std::to_string(performed) + ", game of " +
+      SCOPED_TRACE(std::string(platform::FileOpName(op)) + " number " + std::to_string(n) + " of " +
+                   std::to_string(performed) + ", game of " +
                    std::to_string(game.descriptions.size()) + " bytes");
       GameFolder folder;
       folder.Put(game);
@@ -105,8 +106,9 @@ TEST_P(RunFaults, AreReportedAndLeaveTheFilesAsTheBoxSays) {
         std::sort(kept.begin(), kept.end());
         EXPECT_EQ(temps, kept);
         EXPECT_EQ(GameFolder::Read(gl_temp), replaced.descriptions);
-        if (!pers_done)
+        if (!pers_done) {
           EXPECT_EQ(GameFolder::Read(pers_temp), replaced.personalities);
+        }
         // Running again brings the three files back in line.
         RecordingHost again;
         RandomizationRun(again, kSeed + 1);
@@ -129,9 +131,11 @@ TEST_P(RunFaults, AreReportedAndLeaveTheFilesAsTheBoxSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOperation, RunFaults,
-                         ::testing::Values(FileOp::Open, FileOp::Create, FileOp::Read,
-                                           FileOp::Seek, FileOp::Write, FileOp::Sync,
-                                           FileOp::Close, FileOp::Rename, FileOp::Delete),
-                         [](const auto& info) { return std::string(platform::FileOpName(info.param)); });
+                         ::testing::Values(FileOp::Open, FileOp::Create, FileOp::Read, FileOp::Seek,
+                                           FileOp::Write, FileOp::Sync, FileOp::Close,
+                                           FileOp::Rename, FileOp::Delete),
+                         [](const auto& info) {
+                           return std::string(platform::FileOpName(info.param));
+                         });
 
 } // namespace

@@ -38,9 +38,9 @@ enum class Outcome {
 
 struct Result {
   Outcome outcome = Outcome::Completed;
-  Game files;          // after the run: unchanged unless Completed
-  int generated = 0;   // personalities drawn, duplicates included
-  int distinct = 0;    // blocks and description lines written
+  Game files;        // after the run: unchanged unless Completed
+  int generated = 0; // personalities drawn, duplicates included
+  int distinct = 0;  // blocks and description lines written
 };
 
 namespace detail {

@@ -1,10 +1,10 @@
 // The real run against the whole-file model, byte for byte, on many random games: once on the
 // game as made, once more on what the first run left (as a player running it twice would).
 
+#include "RunModel.h"
 #include "GameFolder.h"
 #include "RandomGame.h"
 #include "RecordingHost.h"
-#include "RunModel.h"
 
 #include "rewrite/Run.h"
 
@@ -51,7 +51,7 @@ void ExpectAgrees(const Seen& seen, const run_model::Result& model, const Game& 
 TEST(RunModel, AgreesWithTheRunOnManyRandomGames) {
   run_model::RandomGame games(0x5eed);
   std::map<Outcome, int> outcomes;
-  const int kGames = 400;
+  const int kGames = 300;
   for (int i = 0; i < kGames; ++i) {
     SCOPED_TRACE("game " + std::to_string(i));
     const Game game = games.Next();

@@ -48,7 +48,9 @@ const std::string kDescriptions = "TITLE\t\"Test\"\r\n"
                                   "PERSONALITY_OLD_DESCRIPTION\t\"Old\"\r\n"
                                   "ADVANCE_X\t\"X\"\r\n";
 
-Game WithCivilisation(const std::string& civ) { return {civ, kPersonalities, kDescriptions}; }
+Game WithCivilisation(const std::string& civ) {
+  return {civ, kPersonalities, kDescriptions};
+}
 Game Standard() {
   return WithCivilisation("\t## civilisations\r\n3\r\n\r\n" + kBarbarians + Leaders("ROMAN") +
                           Leaders("ZULU"));
@@ -110,8 +112,8 @@ TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
   const std::string c = GameFolder::Civilisation(), p = GameFolder::Personalities(),
                     g = GameFolder::Descriptions();
   const Case cases[] = {
-      {{c}, {civ}},       {{p}, {pers}},      {{g}, {gl_message, gl}},
-      {{c, p, g}, {civ}}, {{p, g}, {pers}},   {{c, g}, {civ}},
+      {{c}, {civ}},       {{p}, {pers}},    {{g}, {gl_message, gl}},
+      {{c, p, g}, {civ}}, {{p, g}, {pers}}, {{c, g}, {civ}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.missing.front() + " and " + std::to_string(test.missing.size() - 1));
@@ -184,8 +186,9 @@ TEST(Run, WritesTheWorkedPersonalityWhereTheDesignSaysSo) {
   EXPECT_TRUE(ran.after.civilisation.starts_with(kBarbarians));
   EXPECT_TRUE(ran.after.personalities.starts_with("PERSONALITY_KAHN {\r\n}\r\n\r\nPERSONALITY_" +
                                                   name + "{\r\n  Exploration: Medium\r\n"));
-  EXPECT_TRUE(ran.after.descriptions.starts_with("K\t\"Murderer\"\r\nPERSONALITY_" + name +
-                                                 "_DESCRIPTION \" Expansive, Responsible Person\""));
+  EXPECT_TRUE(
+      ran.after.descriptions.starts_with("K\t\"Murderer\"\r\nPERSONALITY_" + name +
+                                         "_DESCRIPTION \" Expansive, Responsible Person\""));
   EXPECT_TRUE(ran.after.descriptions.ends_with("\"\r\nEND\r\n"));
 }
 
@@ -201,10 +204,11 @@ std::vector<EdgeCase> EdgeCases() {
     many += Leaders("CIV" + std::to_string(i));
   return {
       {"SeveralBlanksOrATabBeforeTheQuote",
-       WithCivilisation(kBarbarians +
-                        Record("A", "CIV_PERSONALITY_MALE\t\"PERSONALITY_OLD\"",
-                               "CIV_PERSONALITY_FEMALE    \"PERSONALITY_OLD\"") +
-                        Record("B", "CIV_PERSONALITY_MALE \t \"X\"", "CIV_PERSONALITY_FEMALE\"X\"")),
+       WithCivilisation(
+           kBarbarians +
+           Record("A", "CIV_PERSONALITY_MALE\t\"PERSONALITY_OLD\"",
+                  "CIV_PERSONALITY_FEMALE    \"PERSONALITY_OLD\"") +
+           Record("B", "CIV_PERSONALITY_MALE \t \"X\"", "CIV_PERSONALITY_FEMALE\"X\"")),
        [](const Ran& ran) {
          EXPECT_EQ(Count(ran.after.civilisation, "CIV_PERSONALITY_MALE \"PERSONALITY_"), 3);
          EXPECT_EQ(Count(ran.after.civilisation, "CIV_PERSONALITY_FEMALE \"PERSONALITY_"), 3);
@@ -250,7 +254,8 @@ std::vector<EdgeCase> EdgeCases() {
          EXPECT_TRUE(ran.after.descriptions.starts_with("A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"
                                                         "\r\nPERSONALITY_"));
        }},
-      {"EmptyPersonalitiesAndGlStr", {Standard().civilisation, "", ""},
+      {"EmptyPersonalitiesAndGlStr",
+       {Standard().civilisation, "", ""},
        [](const Ran& ran) {
          EXPECT_TRUE(ran.after.personalities.starts_with("\r\n\r\nPERSONALITY_"));
          EXPECT_TRUE(ran.after.descriptions.starts_with("\r\nPERSONALITY_"));
@@ -336,7 +341,8 @@ std::vector<RefusalCase> RefusalCases() {
        Outcome::MaleBeforeAnchor, "first CIV_PERSONALITY_MALE entry (line 4)"},
       {"RecordWithoutFemaleBeforeAnother",
        WithCivilisation(kBarbarians + Record("A", "CIV_PERSONALITY_MALE \"P\"", "") + Leaders("B")),
-       Outcome::FemaleMissing, "CIV_PERSONALITY_MALE entry (line 12) has no CIV_PERSONALITY_FEMALE"},
+       Outcome::FemaleMissing,
+       "CIV_PERSONALITY_MALE entry (line 12) has no CIV_PERSONALITY_FEMALE"},
       {"ValueWithoutQuotes",
        WithCivilisation(kBarbarians + Record("A", "CIV_PERSONALITY_MALE PERSONALITY_OLD",
                                              "CIV_PERSONALITY_FEMALE \"P\"")),
@@ -355,7 +361,8 @@ std::vector<RefusalCase> RefusalCases() {
        {Standard().civilisation,
         "PERSONALITY_KAHN {\r\n  FullAttackStrategy {\r\n    Priority 250\r\n  }\r\n}\r\n",
         kDescriptions},
-       Outcome::NestedFirstRecord, "personalities.txt the first personality holds blocks"},
+       Outcome::NestedFirstRecord,
+       "personalities.txt the first personality holds blocks"},
   };
 }
 
