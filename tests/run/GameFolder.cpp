@@ -55,8 +55,10 @@ std::string GameFolder::Descriptions() {
   return Join({"ctp2_data", "english", "gamedata", "gl_str.txt"});
 }
 std::string GameFolder::TempOf(const std::string& data_path) {
-  fs::path path(data_path);
-  return (path.parent_path() / ("~" + path.filename().string())).string();
+  const fs::path path(data_path);
+  std::string name = "~";
+  name += path.filename().string();
+  return (path.parent_path() / name).string();
 }
 
 void GameFolder::Put(const run_model::Game& game) {
