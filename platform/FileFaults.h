@@ -21,8 +21,12 @@ struct Counts {
 void Reset();
 // The operations performed since the last Reset.
 Counts Performed();
-// Makes the nth operation of kind op from now on fail (1: the very next one). One fault is
-// armed at a time; arming replaces the previous one.
+// Makes the nth operation of kind op from now on fail (1: the very next one), once. One fault
+// is armed at a time: arming replaces the previous one; nth 0 disarms.
 void FailNth(FileOp op, std::uint64_t nth);
+
+// For the file layer only: counts one operation of kind op about to be performed on the
+// system, and returns the error code it must fail with instead, or 0 to go ahead.
+int Strike(FileOp op);
 
 } // namespace platform::faults
