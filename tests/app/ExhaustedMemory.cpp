@@ -12,7 +12,9 @@ bool Armed = false;
 bool Struck = false;
 std::uint64_t OpensWhenArmed = 0;
 
-std::uint64_t Opens() { return platform::faults::Performed()[platform::FileOp::Open]; }
+std::uint64_t Opens() {
+  return platform::faults::Performed()[platform::FileOp::Open];
+}
 
 } // namespace
 
@@ -22,7 +24,9 @@ void ExhaustMemoryAfterNextOpen() {
   Armed = true;
 }
 
-bool MemoryWasExhausted() { return Struck; }
+bool MemoryWasExhausted() {
+  return Struck;
+}
 
 // The replacement every allocation of the test binary goes through; the library's array and
 // nothrow forms call it. Over-aligned forms do not, and a run allocates nothing over-aligned.
@@ -38,5 +42,9 @@ void* operator new(std::size_t Size) {
   throw std::bad_alloc();
 }
 
-void operator delete(void* Memory) noexcept { std::free(Memory); }
-void operator delete(void* Memory, std::size_t) noexcept { std::free(Memory); }
+void operator delete(void* Memory) noexcept {
+  std::free(Memory);
+}
+void operator delete(void* Memory, std::size_t) noexcept {
+  std::free(Memory);
+}

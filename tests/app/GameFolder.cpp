@@ -35,7 +35,9 @@ fs::path TemporaryOf(const fs::path& DataFile) {
   return DataFile.parent_path() / ("~" + DataFile.filename().string());
 }
 
-bool IsNameByte(char C) { return (C >= 'A' && C <= 'Z'); }
+bool IsNameByte(char C) {
+  return (C >= 'A' && C <= 'Z');
+}
 
 // A leader entry as the run reads it: the bytes from the end of its key up to, not including,
 // the closing quote of its value.
@@ -196,29 +198,42 @@ std::string Read(const fs::path& Path) {
 }
 
 void WriteSample(const fs::path& Root) {
-  Write(Root / Civilisation,
-        Lines({"# Civilisations of a small world for the window's tests", "", "CIV_BARBARIANS {",
-               "\tCIV_PERSONALITY_MALE \"PERSONALITY_BARBARIAN\"",
-               "\tCIV_PERSONALITY_FEMALE \"PERSONALITY_BARBARIAN\"", "}", "", "CIV_RIVERFOLK {",
-               "\tCIV_LEADER_MALE \"Old Arno\"", "\tCIV_PERSONALITY_MALE \"PERSONALITY_SCHOLAR\"",
-               "\tCIV_PERSONALITY_FEMALE\t\"PERSONALITY_MERCHANT\"", "}", "", "CIV_HILLMEN {",
-               "\tCIV_PERSONALITY_MALE  \"PERSONALITY_WARLORD\"",
-               "\tCIV_PERSONALITY_FEMALE \"\"", "}", "", "CIV_SEAFARERS {",
-               "\tCIV_PERSONALITY_MALE \"PERSONALITY_SCHOLAR\"",
-               "\tCIV_PERSONALITY_FEMALE \"PERSONALITY_WARLORD\"", "\tCIV_CAPITAL \"Port\"", "}"}));
+  Write(Root / Civilisation, Lines({"# Civilisations of a small world for the window's tests",
+                                    "",
+                                    "CIV_BARBARIANS {",
+                                    "\tCIV_PERSONALITY_MALE \"PERSONALITY_BARBARIAN\"",
+                                    "\tCIV_PERSONALITY_FEMALE \"PERSONALITY_BARBARIAN\"",
+                                    "}",
+                                    "",
+                                    "CIV_RIVERFOLK {",
+                                    "\tCIV_LEADER_MALE \"Old Arno\"",
+                                    "\tCIV_PERSONALITY_MALE \"PERSONALITY_SCHOLAR\"",
+                                    "\tCIV_PERSONALITY_FEMALE\t\"PERSONALITY_MERCHANT\"",
+                                    "}",
+                                    "",
+                                    "CIV_HILLMEN {",
+                                    "\tCIV_PERSONALITY_MALE  \"PERSONALITY_WARLORD\"",
+                                    "\tCIV_PERSONALITY_FEMALE \"\"",
+                                    "}",
+                                    "",
+                                    "CIV_SEAFARERS {",
+                                    "\tCIV_PERSONALITY_MALE \"PERSONALITY_SCHOLAR\"",
+                                    "\tCIV_PERSONALITY_FEMALE \"PERSONALITY_WARLORD\"",
+                                    "\tCIV_CAPITAL \"Port\"",
+                                    "}"}));
   Write(Root / Personalities,
         Lines({"# Personalities of the small world", "", "PERSONALITY_BARBARIAN{",
                "  Exploration: Wide", "  Description PERSONALITY_BARBARIAN_DESCRIPTION", "}", "",
                "PERSONALITY_SCHOLAR{", "  Exploration: Minimal",
                "  Description PERSONALITY_SCHOLAR_DESCRIPTION", "}", "", "PERSONALITY_WARLORD{",
                "  Exploration: Maximum", "  Description PERSONALITY_WARLORD_DESCRIPTION", "}"}));
-  Write(Root / Strings,
-        Lines({"GREETING_TEXT \"Welcome\"",
-               "PERSONALITY_BARBARIAN_DESCRIPTION \"Barbarian, Murderer\"",
-               "PERSONALITY_SCHOLAR_DESCRIPTION \"A patient thinker\"",
-               "PERSONALITY_MERCHANT_DESCRIPTION \"Counts every coin\"", "FAREWELL_TEXT \"Goodbye\"",
-               "  PERSONALITY_WARLORD_DESCRIPTION \"Takes what he wants\"",
-               "LAST_TEXT \"The end\""}));
+  Write(
+      Root / Strings,
+      Lines(
+          {"GREETING_TEXT \"Welcome\"", "PERSONALITY_BARBARIAN_DESCRIPTION \"Barbarian, Murderer\"",
+           "PERSONALITY_SCHOLAR_DESCRIPTION \"A patient thinker\"",
+           "PERSONALITY_MERCHANT_DESCRIPTION \"Counts every coin\"", "FAREWELL_TEXT \"Goodbye\"",
+           "  PERSONALITY_WARLORD_DESCRIPTION \"Takes what he wants\"", "LAST_TEXT \"The end\""}));
 }
 
 std::vector<std::string> RewriteProblems(const fs::path& Before, const fs::path& After) {

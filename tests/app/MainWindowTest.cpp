@@ -26,17 +26,28 @@ namespace fs = std::filesystem;
 namespace {
 
 TControl* ControlNamed(const QString& Name) {
-  if (Name == "Label1") return MainForm->Label1;
-  if (Name == "Label2") return MainForm->Label2;
-  if (Name == "Memo1") return MainForm->Memo1;
-  if (Name == "Proceed") return MainForm->Proceed;
-  if (Name == "Close") return MainForm->Close;
+  if (Name == "Label1")
+    return MainForm->Label1;
+  if (Name == "Label2")
+    return MainForm->Label2;
+  if (Name == "Memo1")
+    return MainForm->Memo1;
+  if (Name == "Proceed")
+    return MainForm->Proceed;
+  if (Name == "Close")
+    return MainForm->Close;
   return nullptr;
 }
 
-QWidget* Window() { return WindowFixture::Widget(MainForm); }
-QPushButton* Yes() { return qobject_cast<QPushButton*>(WindowFixture::Widget(MainForm->Proceed)); }
-QPushButton* No() { return qobject_cast<QPushButton*>(WindowFixture::Widget(MainForm->Close)); }
+QWidget* Window() {
+  return WindowFixture::Widget(MainForm);
+}
+QPushButton* Yes() {
+  return qobject_cast<QPushButton*>(WindowFixture::Widget(MainForm->Proceed));
+}
+QPushButton* No() {
+  return qobject_cast<QPushButton*>(WindowFixture::Widget(MainForm->Close));
+}
 QPlainTextEdit* Note() {
   return qobject_cast<QPlainTextEdit*>(WindowFixture::Widget(MainForm->Memo1));
 }
@@ -51,9 +62,12 @@ QStringList Appearance() {
   QStringList Seen{Window()->windowTitle(), QString::number(Window()->isVisible())};
   for (QWidget* Child : Window()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     QString Text;
-    if (auto* Label = qobject_cast<QLabel*>(Child)) Text = Label->text();
-    if (auto* Button = qobject_cast<QPushButton*>(Child)) Text = Button->text();
-    if (auto* Memo = qobject_cast<QPlainTextEdit*>(Child)) Text = Memo->toPlainText();
+    if (auto* Label = qobject_cast<QLabel*>(Child))
+      Text = Label->text();
+    if (auto* Button = qobject_cast<QPushButton*>(Child))
+      Text = Button->text();
+    if (auto* Memo = qobject_cast<QPlainTextEdit*>(Child))
+      Text = Memo->toPlainText();
     const QRect G = Child->geometry();
     Seen << QStringLiteral("%1 %2,%3 %4x%5 %6 %7")
                 .arg(Child->metaObject()->className())
@@ -69,7 +83,8 @@ QStringList Appearance() {
 
 QString Joined(const std::vector<std::string>& Problems) {
   QStringList Each;
-  for (const std::string& Problem : Problems) Each << QString::fromStdString(Problem);
+  for (const std::string& Problem : Problems)
+    Each << QString::fromStdString(Problem);
   return Each.join(QStringLiteral("; "));
 }
 
@@ -136,13 +151,12 @@ void MainWindowTest::controlsFollowTheDescription() {
   }
   // Every control lies within x 8 to 537 and y 8 to 425 of the client area, which holds them.
   const QRect Placed = Widget->geometry();
-  QVERIFY2(QRect(8, 8, 530, 418).contains(Placed),
-           qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
-                          .arg(name)
-                          .arg(Placed.x())
-                          .arg(Placed.y())
-                          .arg(Placed.width())
-                          .arg(Placed.height())));
+  QVERIFY2(QRect(8, 8, 530, 418).contains(Placed), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                                                  .arg(name)
+                                                                  .arg(Placed.x())
+                                                                  .arg(Placed.y())
+                                                                  .arg(Placed.width())
+                                                                  .arg(Placed.height())));
   QVERIFY(Window()->rect().contains(Placed));
 }
 
@@ -162,14 +176,14 @@ void MainWindowTest::windowFollowsTheDescription() {
   // Fonts: the window's face at 11 pixels for the note and the buttons, a serif face at 27
   // pixels for the two labels, regular weight, in the window-text colour.
   const QColor TextColor = QGuiApplication::palette().color(QPalette::WindowText);
-  for (QWidget* Widget : {static_cast<QWidget*>(Note()), static_cast<QWidget*>(Yes()),
-                          static_cast<QWidget*>(No())}) {
+  for (QWidget* Widget :
+       {static_cast<QWidget*>(Note()), static_cast<QWidget*>(Yes()), static_cast<QWidget*>(No())}) {
     QCOMPARE(QFontInfo(Widget->font()).pixelSize(), 11);
     QCOMPARE(Widget->font().weight(), QFont::Normal);
     QCOMPARE(Widget->font().styleHint(), QFont::SansSerif);
   }
-  for (const TControl* Control : {static_cast<TControl*>(MainForm->Label1),
-                                  static_cast<TControl*>(MainForm->Label2)}) {
+  for (const TControl* Control :
+       {static_cast<TControl*>(MainForm->Label1), static_cast<TControl*>(MainForm->Label2)}) {
     QWidget* Label = WindowFixture::Widget(Control);
     QCOMPARE(QFontInfo(Label->font()).pixelSize(), 27);
     QCOMPARE(Label->font().styleHint(), QFont::Serif);
@@ -210,7 +224,8 @@ void MainWindowTest::noteHasTwentyOneLinesThatAllFit() {
     const bool ShouldBeEmpty = std::find(Empty.begin(), Empty.end(), Line) != Empty.end();
     QCOMPARE(Block.text().isEmpty(), ShouldBeEmpty);
     QCOMPARE(Block.text(), QString::fromStdString(Expected[Line - 1]));
-    QVERIFY2(Block.layout()->lineCount() == 1, qPrintable(QStringLiteral("line %1 wraps").arg(Line)));
+    QVERIFY2(Block.layout()->lineCount() == 1,
+             qPrintable(QStringLiteral("line %1 wraps").arg(Line)));
   }
   QCOMPARE(Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   QCOMPARE(Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -317,10 +332,8 @@ void MainWindowTest::missingDataFileKeepsTheWindowAndYesRunsAgain_data() {
   QTest::addColumn<int>("missing");
   QTest::addColumn<QStringList>("plainMessages");
   QTest::addColumn<QString>("errorText");
-  QTest::newRow("civilisation.txt") << 0 << QStringList{}
-                                    << "File 'civilisation.txt' not found";
-  QTest::newRow("personalities.txt") << 1 << QStringList{}
-                                     << "File 'personalities.txt' not found";
+  QTest::newRow("civilisation.txt") << 0 << QStringList{} << "File 'civilisation.txt' not found";
+  QTest::newRow("personalities.txt") << 1 << QStringList{} << "File 'personalities.txt' not found";
   QTest::newRow("gl_str.txt") << 2 << QStringList{"File 'gl_str.txt' not found"}
                               << "File 'gl_str.txt' not found";
 }

@@ -15,8 +15,8 @@ void ModalBoxes::Look() {
   if (Box == nullptr || !Box->isVisible()) {
     return;
   }
-  Shown_.push_back({Box->windowTitle(), Box->text(), Box->icon(), Box->standardButtons(),
-                    Box->isModal()});
+  Shown_.push_back(
+      {Box->windowTitle(), Box->text(), Box->icon(), Box->standardButtons(), Box->isModal()});
   if (QAbstractButton* Ok = Box->button(QMessageBox::Ok)) {
     Ok->click();
   } else {
