@@ -28,8 +28,10 @@ bool MemoryWasExhausted() {
   return Struck;
 }
 
-// The replacement every allocation of the test binary goes through; the library's array and
-// nothrow forms call it. Over-aligned forms do not, and a run allocates nothing over-aligned.
+// Every plain allocation of the test binary comes here; the array and nothrow forms are
+// replaced too, so that each allocation and its release meet the same allocator (a sanitizer's
+// own operator new would otherwise be paired with our free). Over-aligned forms are left alone:
+// a run allocates nothing over-aligned.
 void* operator new(std::size_t Size) {
   if (Armed && Opens() > OpensWhenArmed) {
     Armed = false;
@@ -42,9 +44,37 @@ void* operator new(std::size_t Size) {
   throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t Size) {
+  return ::operator new(Size);
+}
+
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(Size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept {
+  return ::operator new(Size, std::nothrow);
+}
+
 void operator delete(void* Memory) noexcept {
   std::free(Memory);
 }
+void operator delete[](void* Memory) noexcept {
+  std::free(Memory);
+}
 void operator delete(void* Memory, std::size_t) noexcept {
+  std::free(Memory);
+}
+void operator delete[](void* Memory, std::size_t) noexcept {
+  std::free(Memory);
+}
+void operator delete(void* Memory, const std::nothrow_t&) noexcept {
+  std::free(Memory);
+}
+void operator delete[](void* Memory, const std::nothrow_t&) noexcept {
   std::free(Memory);
 }
