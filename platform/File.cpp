@@ -299,12 +299,14 @@ std::int64_t File::Write(const void* data, std::int64_t count) {
   if (!b.pending)
     b.pending = std::unique_ptr<char[]>(new char[BlockSize]);
   // Whole blocks go to the system as they are; the rest is gathered into the pending block,
-  // which is written when full. So the system sees the file in block-sized pieces at block
-  // boundaries, whatever the sizes of the pieces written here.
+  // which is written when it reaches the next block boundary of the file. So the system sees
+  // block-sized pieces at block boundaries, whatever the sizes of the pieces written here:
+  // writes off the page boundaries cost the system far more than the copy into the block.
   const char* next = static_cast<const char*>(data);
   std::size_t left = static_cast<std::size_t>(count);
   while (left > 0) {
-    if (b.pending_length == 0 && left >= BlockSize) {
+    const std::size_t to_boundary = BlockSize - static_cast<std::size_t>(b.system % BlockSize);
+    if (b.pending_length == 0 && to_boundary == BlockSize && left >= BlockSize) {
       const std::size_t whole = left - left % BlockSize;
       const int code = Checked(FileOp::Write, [&] { return sys::Write(native_, next, whole); });
       if (code != 0) {
@@ -317,13 +319,13 @@ std::int64_t File::Write(const void* data, std::int64_t count) {
       left -= whole;
       continue;
     }
-    const std::size_t take = std::min(left, BlockSize - b.pending_length);
+    const std::size_t take = std::min(left, to_boundary - b.pending_length);
     std::memcpy(b.pending.get() + b.pending_length, next, take);
     b.pending_length += take;
     b.logical += static_cast<std::int64_t>(take);
     next += take;
     left -= take;
-    if (b.pending_length == BlockSize && !Flush())
+    if (b.pending_length == to_boundary && !Flush())
       return -1;
   }
   return count;
