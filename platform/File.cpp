@@ -211,7 +211,14 @@ bool File::Fill(std::size_t at_least) {
   while (b.ahead_length < at_least) {
     std::size_t delivered = 0;
     char* into = b.ahead.get() + b.ahead_length;
-    const std::size_t room = b.ahead_capacity - b.ahead_length;
+    // Reads end at block boundaries of the file where that still reads half a block or more:
+    // the system copies whole pages then.
+    std::size_t room = b.ahead_capacity - b.ahead_length;
+    const std::size_t beyond =
+        static_cast<std::size_t>((b.system + static_cast<std::int64_t>(room)) % BlockSize);
+    if (beyond < room && room - beyond >= BlockSize / 2 &&
+        b.ahead_length + room - beyond >= at_least)
+      room -= beyond;
     const int code =
         Checked(FileOp::Read, [&] { return sys::Read(native_, into, room, &delivered); });
     if (code != 0)
@@ -289,24 +296,38 @@ std::int64_t File::Write(const void* data, std::int64_t count) {
     return -1;
   Buffer& b = *buffer_;
   b.at_end = false;
-  const std::size_t size = static_cast<std::size_t>(count);
-  if (b.pending_length + size > BlockSize && !Flush())
-    return -1;
-  if (b.pending_length == 0 && size >= BlockSize / 2) {
-    // Large pieces go to the system as they are: gathering them would only copy them.
-    const int code = Checked(FileOp::Write, [&] { return sys::Write(native_, data, size); });
-    if (code != 0) {
-      Fail(FileOp::Write, code);
-      return -1;
-    }
-    b.logical = b.system += count;
-    return count;
-  }
   if (!b.pending)
     b.pending = std::unique_ptr<char[]>(new char[BlockSize]);
-  std::memcpy(b.pending.get() + b.pending_length, data, size);
-  b.pending_length += size;
-  b.logical += count;
+  // Whole blocks go to the system as they are; the rest is gathered into the pending block,
+  // which is written when it reaches the next block boundary of the file. So the system sees
+  // block-sized pieces at block boundaries, whatever the sizes of the pieces written here:
+  // writes off the page boundaries cost the system far more than the copy into the block.
+  const char* next = static_cast<const char*>(data);
+  std::size_t left = static_cast<std::size_t>(count);
+  while (left > 0) {
+    const std::size_t to_boundary = BlockSize - static_cast<std::size_t>(b.system % BlockSize);
+    if (b.pending_length == 0 && to_boundary == BlockSize && left >= BlockSize) {
+      const std::size_t whole = left - left % BlockSize;
+      const int code = Checked(FileOp::Write, [&] { return sys::Write(native_, next, whole); });
+      if (code != 0) {
+        Fail(FileOp::Write, code);
+        return -1;
+      }
+      b.system += static_cast<std::int64_t>(whole);
+      b.logical = b.system;
+      next += whole;
+      left -= whole;
+      continue;
+    }
+    const std::size_t take = std::min(left, to_boundary - b.pending_length);
+    std::memcpy(b.pending.get() + b.pending_length, next, take);
+    b.pending_length += take;
+    b.logical += static_cast<std::int64_t>(take);
+    next += take;
+    left -= take;
+    if (b.pending_length == to_boundary && !Flush())
+      return -1;
+  }
   return count;
 }
 

@@ -3,6 +3,9 @@
 // The test seam of the file services. Every operation the layer performs on the system is
 // counted here, and a test can make the nth one of a kind fail with the platform's own error
 // code, exactly where a real failure would strike. Unarmed it costs one counter increment.
+// SyncFolder counts as a Sync; FileExists, which changes nothing, is not counted. A position
+// query or a seek inside a handle's read-ahead performs nothing on the system, so it is not
+// counted either.
 
 #include "platform/File.h"
 

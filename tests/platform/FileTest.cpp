@@ -30,24 +30,28 @@ protected:
   ScratchFolder folder_;
 };
 
+// From the start of the file and from a position off every block boundary.
 TEST_F(FileTest, WritesInPiecesOfEverySizeArriveInOrder) {
   const std::string bytes = Numbered(600 * 1024);
   const std::string path = folder_ / "out.txt";
-  platform::FileHandle file = platform::FileCreate(path, nullptr);
-  ASSERT_NE(file, nullptr);
-  // Tiny, medium, block-sized and huge pieces, in a mix that crosses every threshold.
-  const std::size_t pieces[] = {1, 7, 4000, 40 * 1024, 1, 64 * 1024, 100, 200 * 1024, 3};
-  std::size_t at = 0;
-  for (std::size_t i = 0; at < bytes.size(); ++i) {
-    const std::size_t size = std::min(pieces[i % std::size(pieces)], bytes.size() - at);
-    ASSERT_EQ(file->Write(bytes.data() + at, static_cast<std::int64_t>(size)),
-              static_cast<std::int64_t>(size));
-    at += size;
-    ASSERT_EQ(file->Tell(), static_cast<std::int64_t>(at));
+  for (std::size_t offset : {0u, 1000u}) {
+    platform::FileHandle file = platform::FileCreate(path, nullptr);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Seek(static_cast<std::int64_t>(offset), 0), static_cast<std::int64_t>(offset));
+    // Tiny, medium, block-sized and huge pieces, in a mix that crosses every threshold.
+    const std::size_t pieces[] = {1, 7, 4000, 40 * 1024, 1, 64 * 1024, 100, 200 * 1024, 3};
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < bytes.size(); ++i) {
+      const std::size_t size = std::min(pieces[i % std::size(pieces)], bytes.size() - at);
+      ASSERT_EQ(file->Write(bytes.data() + at, static_cast<std::int64_t>(size)),
+                static_cast<std::int64_t>(size));
+      at += size;
+      ASSERT_EQ(file->Tell(), static_cast<std::int64_t>(offset + at));
+    }
+    EXPECT_TRUE(file->Close());
+    EXPECT_FALSE(file->IsOpen());
+    EXPECT_EQ(ScratchFolder::Contents(path), std::string(offset, '\0') + bytes);
   }
-  EXPECT_TRUE(file->Close());
-  EXPECT_FALSE(file->IsOpen());
-  EXPECT_EQ(ScratchFolder::Contents(path), bytes);
 }
 
 TEST_F(FileTest, SmallWritesReachTheSystemOnlyWhenFlushed) {
