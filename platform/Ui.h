@@ -1,0 +1,216 @@
+#pragma once
+
+// The window toolkit: the few classes of a desktop class library that the program's one window
+// is written in (application, form, label, memo, button, message boxes), and no more.
+//
+// The window code sets plain portable properties on these objects (positions and sizes in
+// pixels at 96 dots per inch, texts as 8-bit strings in the system's code page, fonts, system
+// colours, tab order, click handlers). One backend per toolkit realizes them as native widgets
+// when a form is first shown, scales them for the screen's density, runs the event loop and
+// shows the message boxes. A backend defines the members marked "backend" below and the two
+// native deleters; everything else lives in Ui.cpp and is shared. Exactly one backend is linked
+// (platform/qt/ with Qt 6 Widgets, platform/win32/ with the Windows API); nothing above this
+// header sees which.
+//
+// Properties are read when a form is realized, on its first Show; the window is fixed after
+// that, so later changes are not carried to the native widgets.
+//
+// Win32 backends: <windows.h> defines MessageBox as a macro; #undef it after the include and
+// call MessageBoxA, so that TApplication::MessageBox keeps its name on both sides.
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TObject {
+public:
+  virtual ~TObject() = default;
+};
+
+// The class library's exception class. Our own code throws none; it exists so that handlers
+// can name it, and it derives from std::exception so that one handler for std::exception
+// also catches exhausted memory (std::bad_alloc).
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string Message) : Message(std::move(Message)) {}
+  const char* what() const noexcept override { return Message.c_str(); }
+
+  std::string Message;
+};
+
+// The system's colours; the backend asks the platform for their values.
+enum class TColor { clBtnFace, clWindow, clWindowText };
+
+// What stands in for a face that is not installed: a face of the same generic family at the
+// same pixel height.
+enum class TFontFamily { SansSerif, Serif };
+
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  // Character height in pixels at 96 dots per inch (the em, without internal leading).
+  int Height = 11;
+  TFontFamily Family = TFontFamily::SansSerif;
+  TColor Color = TColor::clWindowText;
+};
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum class TPosition { poDesigned, poScreenCenter };
+
+// Flags of TApplication::MessageBox, with the values of the Windows API.
+enum TMessageBoxFlags : int { mbOk = 0x00, mbIconError = 0x10 };
+// What TApplication::MessageBox returns when the box is dismissed.
+inline constexpr int idOk = 1;
+
+// Something owned by another component, which destroys it with itself.
+class TComponent : public TObject {
+public:
+  explicit TComponent(TComponent* AOwner) : Owner_(AOwner) {}
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return Owner_; }
+  // The components this one owns, in the order in which they were created.
+  const std::vector<std::unique_ptr<TComponent>>& Components() const { return Components_; }
+
+  // Creates a component of class T owned by this one; T's constructor takes the owner.
+  template <class T> T* CreateOwned() {
+    auto Owned = std::make_unique<T>(this);
+    T* Created = Owned.get();
+    Components_.push_back(std::move(Owned));
+    return Created;
+  }
+  // Destroys the owned components, last created first.
+  void DestroyComponents();
+
+private:
+  TComponent* Owner_;
+  std::vector<std::unique_ptr<TComponent>> Components_;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A control of a form. Left and Top are relative to the form's client area; for a form, they
+// and Width and Height describe its outer rectangle, frame and title bar included.
+class TControl : public TComponent {
+public:
+  using TComponent::TComponent;
+
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  std::string Caption;
+  TColor Color = TColor::clBtnFace;
+  TFont Font;
+  bool ParentFont = true; // use the form's font instead of Font
+  int TabOrder = -1;      // position in the Tab chain; -1: none
+  bool TabStop = false;   // whether Tab stops here; otherwise only a click gives the focus
+  TNotifyEvent OnClick;
+
+  // What a backend calls when the user clicks the control: runs OnClick. An exception that
+  // escapes it is shown with Application->ShowException and goes no further, so the event loop
+  // goes on, as the class library's event loop does.
+  void Click();
+};
+
+class TLabel : public TControl {
+public:
+  using TControl::TControl;
+
+  bool AutoSize = true; // sizes itself to its Caption in its font
+  bool WordWrap = false;
+};
+
+class TMemo : public TControl {
+public:
+  explicit TMemo(TComponent* AOwner) : TControl(AOwner) { Color = TColor::clWindow; }
+
+  std::vector<std::string> Lines;
+  bool ReadOnly = false; // refuses changes by keyboard and pasting; selecting and copying stay
+  TScrollStyle ScrollBars = TScrollStyle::ssNone;
+  bool WordWrap = true; // long lines wrap at the box's width
+};
+
+class TButton : public TControl {
+public:
+  explicit TButton(TComponent* AOwner) : TControl(AOwner) { TabStop = true; }
+
+  bool Default = false; // Enter anywhere in the form clicks it
+  bool Cancel = false;  // Escape anywhere in the form clicks it
+};
+
+struct TNativeForm;
+struct TNativeFormDeleter {
+  void operator()(TNativeForm* Native) const; // backend
+};
+
+class TForm : public TControl {
+public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  TPosition Position = TPosition::poDesigned;
+
+  // Realizes the form and its controls on first use, places it (centred on the desktop for
+  // poScreenCenter), shows it and gives the focus to the first tab stop in tab order.
+  void Show(); // backend
+  // Closes the form, as the frame's close button does; closing the application's main form
+  // ends TApplication::Run. Nothing happens when the form is not showing.
+  void Close();         // backend
+  bool Visible() const; // backend
+
+  // The backend's half of the form; empty until the first Show.
+  TNativeForm* Native() const { return Native_.get(); }
+  void SetNative(std::unique_ptr<TNativeForm, TNativeFormDeleter> Native);
+
+private:
+  std::unique_ptr<TNativeForm, TNativeFormDeleter> Native_;
+};
+
+struct TNativeApplication;
+struct TNativeApplicationDeleter {
+  void operator()(TNativeApplication* Native) const; // backend
+};
+
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+
+  // Connects to the desktop; call once before anything else.
+  void Initialize(); // backend
+
+  // Creates a form of class TFormClass owned by the application and stores it in Reference.
+  // The first form created becomes the main form. It stays hidden until Run or its Show.
+  template <class TFormClass> void CreateForm(TFormClass*& Reference) {
+    Reference = CreateOwned<TFormClass>();
+    if (MainForm_ == nullptr) {
+      MainForm_ = Reference;
+    }
+  }
+  TForm* MainForm() const { return MainForm_; }
+
+  // Shows the main form and handles events until it has closed.
+  void Run(); // backend
+
+  // The standard display of an exception: its message in a modal box, until dismissed.
+  void ShowException(const std::exception& E); // backend
+  // A modal box with Text under Caption; Flags as in TMessageBoxFlags. Returns idOk.
+  int MessageBox(const std::string& Text, const std::string& Caption, int Flags); // backend
+
+  TNativeApplication* Native() const { return Native_.get(); }
+  void SetNative(std::unique_ptr<TNativeApplication, TNativeApplicationDeleter> Native);
+
+private:
+  TForm* MainForm_ = nullptr;
+  std::unique_ptr<TNativeApplication, TNativeApplicationDeleter> Native_;
+};
+
+// The one application object.
+extern TApplication* Application;
+
+// A plain modal message with an OK button, under the application's title.
+void ShowMessage(const std::string& Msg); // backend

@@ -1,0 +1,113 @@
+// The application object with Qt: the desktop connection, the event loop and the modal boxes.
+
+#include "platform/qt/Native.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QMessageBox>
+
+#include <cstdlib>
+
+void TNativeApplicationDeleter::operator()(TNativeApplication* Native) const {
+  delete Native;
+}
+
+namespace {
+
+// Qt keeps references to the arguments for the application's whole life.
+int ArgumentCount = 1;
+char ProgramName[] = "quilmarch";
+char* Arguments[] = {ProgramName, nullptr};
+
+// The program's icon, linked into the executable as Qt resources under :/program/icon/ by the
+// program's build (one PNG per size); none when the build links none.
+QIcon ProgramIcon() {
+  QIcon Icon;
+  const QDir Folder(QStringLiteral(":/program/icon"));
+  for (const QString& Name : Folder.entryList(QDir::Files)) {
+    Icon.addFile(Folder.filePath(Name));
+  }
+  return Icon;
+}
+
+// The forms' widgets and the QApplication must go while Qt's own globals still exist, which
+// is no longer so when the static application object is destroyed. Registered after the
+// event loop has ended, this runs before the destructors of the globals Qt created until then.
+void ReleaseDesktop() {
+  Application->DestroyComponents();
+  Application->SetNative(nullptr);
+}
+
+QWidget* MainWindow() {
+  const TForm* Main = Application->MainForm();
+  return Main != nullptr && Main->Visible() ? Main->Native()->Window.get() : nullptr;
+}
+
+void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Caption) {
+  QMessageBox Box(Icon, Caption, QString::fromLocal8Bit(Text), QMessageBox::Ok, MainWindow());
+  Box.setTextFormat(Qt::PlainText);
+  Box.exec();
+}
+
+QString Title() {
+  return QCoreApplication::applicationName();
+}
+
+} // namespace
+
+void TApplication::Initialize() {
+  if (Native() != nullptr) {
+    return;
+  }
+  std::unique_ptr<TNativeApplication, TNativeApplicationDeleter> Created(new TNativeApplication);
+  if (QApplication::instance() == nullptr) {
+    Created->OwnApplication = std::make_unique<QApplication>(ArgumentCount, Arguments);
+  }
+  // Only the main form's closing ends the program, not the last window's.
+  QApplication::setQuitOnLastWindowClosed(false);
+  const QIcon Icon = ProgramIcon();
+  if (!Icon.isNull()) {
+    QApplication::setWindowIcon(Icon);
+  }
+  SetNative(std::move(Created));
+}
+
+void TApplication::Run() {
+  TForm* Main = MainForm();
+  if (Main == nullptr || Native() == nullptr) {
+    return;
+  }
+  Main->Show();
+  if (Main->Visible()) {
+    QEventLoop Loop;
+    Native()->RunLoop = &Loop;
+    Loop.exec();
+    Native()->RunLoop = nullptr;
+  }
+  static bool ReleaseRegistered = false;
+  if (Native()->OwnApplication != nullptr && !ReleaseRegistered) {
+    ReleaseRegistered = true;
+    std::atexit(ReleaseDesktop);
+  }
+}
+
+void FormClosed(const TForm& Form) {
+  TNativeApplication* Native = Application->Native();
+  if (&Form == Application->MainForm() && Native != nullptr && Native->RunLoop != nullptr) {
+    Native->RunLoop->quit();
+  }
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  ShowBox(QMessageBox::Critical, E.what(), Title());
+}
+
+int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+  const auto Icon = (Flags & mbIconError) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
+  ShowBox(Icon, Text, QString::fromLocal8Bit(Caption));
+  return idOk;
+}
+
+void ShowMessage(const std::string& Msg) {
+  ShowBox(QMessageBox::NoIcon, Msg, Title());
+}
