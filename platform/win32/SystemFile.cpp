@@ -10,9 +10,13 @@
 namespace platform::sys {
 namespace {
 
-HANDLE Handle(Native file) { return reinterpret_cast<HANDLE>(file); }
+HANDLE Handle(Native file) {
+  return reinterpret_cast<HANDLE>(file);
+}
 
-Native FromHandle(HANDLE handle) { return reinterpret_cast<Native>(handle); }
+Native FromHandle(HANDLE handle) {
+  return reinterpret_cast<Native>(handle);
+}
 
 // ReadFile and WriteFile take 32-bit counts; larger requests go in pieces of this size.
 constexpr std::size_t LargestTransfer = 1u << 30;
@@ -44,8 +48,8 @@ int Create(const std::string& path, bool exclusive, Native* file) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself instead of the file it names:
   // CREATE_NEW then refuses any entry, a dangling link included, and an existing link that we
   // would otherwise empty is seen and refused below, before anything is written.
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, exclusive ? CREATE_NEW : OPEN_ALWAYS,
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              exclusive ? CREATE_NEW : OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return LastError();
@@ -56,7 +60,7 @@ int Create(const std::string& path, bool exclusive, Native* file) {
     if (!GetFileInformationByHandle(handle, &information)) {
       code = LastError();
     } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      code = ERROR_STOPPED_ON_SYMLINK;
+      code = ERROR_CANT_ACCESS_FILE;    // "The file cannot be accessed by the system"
     } else if (!SetEndOfFile(handle)) { // the handle stands at 0: empties the file
       code = LastError();
     }
@@ -122,9 +126,13 @@ int Seek(Native file, std::int64_t offset, int origin, std::int64_t* position) {
   return 0;
 }
 
-int Sync(Native file) { return FlushFileBuffers(Handle(file)) ? 0 : LastError(); }
+int Sync(Native file) {
+  return FlushFileBuffers(Handle(file)) ? 0 : LastError();
+}
 
-int Close(Native file) { return CloseHandle(Handle(file)) ? 0 : LastError(); }
+int Close(Native file) {
+  return CloseHandle(Handle(file)) ? 0 : LastError();
+}
 
 int Rename(const std::string& from, const std::string& to) {
   // One step that replaces the target, and returns only when the change is on the disk.
@@ -133,7 +141,9 @@ int Rename(const std::string& from, const std::string& to) {
              : LastError();
 }
 
-int Remove(const std::string& path) { return DeleteFileA(path.c_str()) ? 0 : LastError(); }
+int Remove(const std::string& path) {
+  return DeleteFileA(path.c_str()) ? 0 : LastError();
+}
 
 bool IsRegularFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -150,9 +160,13 @@ int SyncFolder(const std::string& folder) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
 }
 
-bool IsNotFound(int code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+bool IsNotFound(int code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
 
-bool IsAccessDenied(int code) { return code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT; }
+bool IsAccessDenied(int code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT;
+}
 
 std::string ErrorText(int code) {
   char* buffer = nullptr;
@@ -162,8 +176,8 @@ std::string ErrorText(int code) {
   std::string text = length > 0 ? std::string(buffer, length) : std::string();
   LocalFree(buffer);
   // The system's messages end in a period and a line end; ours go into a sentence.
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   if (text.empty()) {
