@@ -11,6 +11,8 @@
 // on an open handle (a failed read, write, seek or flush) is recorded on it, so that a caller
 // can tell a failed read from the end of the file and refuse to trust what was written.
 
+#include "platform/FileOp.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,16 +22,17 @@
 
 namespace platform {
 
-// The kinds of operation the layer performs on the system; tests count and fail them.
-enum class FileOp { Open, Create, Read, Seek, Write, Sync, Close, Rename, Delete };
-inline constexpr int FileOpCount = 9;
-const char* FileOpName(FileOp op); // "open", "create", "read", ...
-
 struct FileError {
   FileOp operation = FileOp::Open;
   std::string path;
+  std::string target; // a rename's new name; empty for every other operation
   std::string reason; // the system's own message, e.g. "Permission denied"
   int code = 0;       // errno on POSIX, GetLastError() on Windows
+  // The system refused for lack of rights or a read-only medium (EACCES, EPERM, EROFS;
+  // ERROR_ACCESS_DENIED): moving the game folder or running with other rights may help.
+  bool access_denied = false;
+
+  bool AccessDenied() const { return access_denied; }
 
   // One sentence for the player: "Could not write 'a/b.txt': No space left on device".
   std::string Describe() const;
@@ -37,7 +40,8 @@ struct FileError {
 
 class File {
 public:
-  // Takes a native handle opened by the platform half. Prefer FileOpen / FileCreate.
+  // Takes a native handle freshly opened by the system half, at position 0. Prefer FileOpen /
+  // FileCreate.
   File(std::intptr_t native, std::string path);
   ~File(); // closes if still open; errors there are lost, so call Close to see them
   File(const File&) = delete;
@@ -58,10 +62,12 @@ public:
     return Write(text.data(), static_cast<std::int64_t>(text.size()));
   }
 
-  // Scanning interface of the marker operations. Buffered() is the read-ahead at the logical
-  // position; when none is left it reads the next block. Empty at the end of the file and
-  // after a failed read (then Error() says so).
-  std::string_view Buffered();
+  // Scanning interface of the marker operations. Buffered(n) is the read-ahead from the
+  // logical position on; when fewer than n bytes are left in it, it keeps those and reads on
+  // until there are n or the file ends. Fewer than n bytes come back only at the end of the
+  // file or after a failed read (then Error() says so). Valid until the next call on the
+  // handle other than Advance.
+  std::string_view Buffered(std::size_t at_least = 1);
   // Moves the logical position over n bytes of what Buffered() returned.
   void Advance(std::size_t n);
 
@@ -70,13 +76,19 @@ public:
   bool Close(); // Flush and close; the handle is closed afterwards even when it fails
 
   bool IsOpen() const;
-  // The first failure met on this handle, if any.
+  // The first failure met on this handle, if any. A handle that has failed stays failed: it
+  // reads and writes nothing more (what is already read ahead is still delivered), so that
+  // nothing is built on top of a hole.
   const std::optional<FileError>& Error() const { return error_; }
 
 private:
   struct Buffer;
   bool Fail(FileOp op, int code);
-  bool DropReadAhead();
+  bool Usable() const { return IsOpen() && !error_; }
+  bool PrepareToRead();
+  bool PrepareToWrite();
+  bool Fill(std::size_t at_least);
+  bool SystemSeek(std::int64_t offset, int origin);
 
   std::intptr_t native_;
   std::string path_;
@@ -95,6 +107,7 @@ bool FileExists(const std::string& path);
 // Opens for reading. mode 0 is read only, the only mode there is.
 FileHandle FileOpen(const std::string& path, int mode, FileError* error);
 
+// Creates a file for writing (reading it back through the same handle works too).
 enum class CreateMode {
   Truncate,  // create anew, or empty an existing file
   Exclusive, // fail if anything, a link included, stands at the path
@@ -112,7 +125,9 @@ inline std::int64_t FileRead(File& file, void* buffer, std::int64_t count) {
 inline std::int64_t FileWrite(File& file, const void* data, std::int64_t count) {
   return file.Write(data, count);
 }
-inline bool FileClose(File& file) { return file.Close(); }
+inline bool FileClose(File& file) {
+  return file.Close();
+}
 
 // Removes a file. Removing one that does not exist succeeds when missing_ok is set.
 bool DeleteFile(const std::string& path, FileError* error, bool missing_ok = false);

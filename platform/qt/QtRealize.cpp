@@ -85,7 +85,7 @@ void SetColors(QWidget& Widget, QPalette::ColorRole BackgroundRole, TColor Backg
   Widget.setPalette(Palette);
 }
 
-Qt::ScrollBarPolicy Policy(bool Shown) {
+Qt::ScrollBarPolicy ScrollBarPolicy(bool Shown) {
   return Shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
 }
 
@@ -113,8 +113,8 @@ QWidget* RealizeMemo(const TMemo& Memo, QWidget& Parent) {
       Memo.ScrollBars == TScrollStyle::ssHorizontal || Memo.ScrollBars == TScrollStyle::ssBoth;
   const bool Vertical =
       Memo.ScrollBars == TScrollStyle::ssVertical || Memo.ScrollBars == TScrollStyle::ssBoth;
-  Widget->setHorizontalScrollBarPolicy(Policy(Horizontal));
-  Widget->setVerticalScrollBarPolicy(Policy(Vertical));
+  Widget->setHorizontalScrollBarPolicy(ScrollBarPolicy(Horizontal));
+  Widget->setVerticalScrollBarPolicy(ScrollBarPolicy(Vertical));
   // A memo never takes Tab for itself: Tab always moves on through the tab stops.
   Widget->setTabChangesFocus(true);
   return Widget;

@@ -1,0 +1,26 @@
+#pragma once
+
+// The program's one window: a fixed note about what a randomization run does to the game's
+// data files, the question "Do you really want to proceed?", and "Yes" and "No".
+
+#include "platform/Ui.h"
+
+class TMainForm : public TForm {
+public:
+  TMemo* Memo1;
+  TButton* Proceed;
+  // "No". Hides TForm::Close, which the handlers therefore name through the base class.
+  TButton* Close;
+  TLabel* Label1;
+  TLabel* Label2;
+
+  // "Yes": one randomization run, with this window as its host and the clock as its seed.
+  void ProceedClick(TObject* Sender);
+  // "No": closes the window, which ends the program.
+  void CloseClick(TObject* Sender);
+
+  // Builds the five controls from the window's fixed description.
+  explicit TMainForm(TComponent* Owner);
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,157 @@
+// The marker operations against the byte-at-a-time reference of the marker tests, on inputs
+// libFuzzer makes: an input file (sometimes repeated past the read-ahead's first blocks), then
+// a chain of CopyPastMarker and CopyToMarker calls with random starts, markers taken from the
+// input or made up, output on or off, and writes of the caller's own to the output between
+// them. After every call the result and the input's position must equal the reference's, and
+// the output file must hold exactly the reference's output.
+
+#include "MarkerReference.h"
+#include "rewrite/Marker.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string folder;
+std::string input_path;
+std::string output_path;
+
+void RemoveScratchFiles() {
+  unlink(input_path.c_str());
+  unlink(output_path.c_str());
+  rmdir(folder.c_str());
+}
+
+[[noreturn]] void Mismatch(const char* what, std::int64_t got, std::int64_t wanted) {
+  std::fprintf(stderr, "marker_fuzz: %s is %lld, the reference says %lld\n", what,
+               static_cast<long long>(got), static_cast<long long>(wanted));
+  std::abort();
+}
+
+void Check(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "marker_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  Check(file != nullptr, "cannot write the input file");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  Check(file != nullptr, "cannot read the output file");
+  char block[65536];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+    bytes.append(block, got);
+  std::fclose(file);
+  return bytes;
+}
+
+std::string MakeInput(FuzzedDataProvider& in) {
+  const auto shape = in.ConsumeIntegral<std::uint8_t>();
+  std::string input = in.ConsumeRandomLengthString(4096);
+  // Now and then the same text over and over past the first blocks of the read-ahead, so that
+  // markers straddle block boundaries.
+  // Rarely: the reference reads a byte at a time, and long inputs make for slow runs.
+  if ((shape & 0xf0) == 0xf0 && !input.empty()) {
+    const std::size_t wanted = 64 * 1024 + (shape & 0x0f) * 4096;
+    std::string repeated;
+    while (repeated.size() < wanted)
+      repeated += input;
+    input = repeated;
+  }
+  return input;
+}
+
+std::string MakeMarker(FuzzedDataProvider& in, const std::string& input) {
+  switch (in.ConsumeIntegralInRange(0, 4)) {
+  case 0:
+  case 1: { // a piece of the input, so that it is found
+    if (input.empty())
+      return {};
+    const auto from = in.ConsumeIntegralInRange<std::size_t>(0, input.size() - 1);
+    const auto length = in.ConsumeIntegralInRange<std::size_t>(1, 24);
+    return input.substr(from, length);
+  }
+  case 2:
+    return {};
+  default:
+    return in.ConsumeRandomLengthString(12);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* base = std::getenv("TMPDIR");
+  folder = std::string(base && *base ? base : "/tmp") + "/quilmarch-marker-fuzz.XXXXXX";
+  Check(mkdtemp(folder.data()) != nullptr, "cannot make a scratch folder");
+  input_path = folder + "/input.txt";
+  output_path = folder + "/output.txt";
+  std::atexit(RemoveScratchFiles);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  const std::string input = MakeInput(in);
+  WriteFile(input_path, input);
+
+  platform::FileHandle source = platform::FileOpen(input_path, 0, nullptr);
+  platform::FileHandle dest = platform::FileCreate(output_path, nullptr);
+  Check(source && dest, "cannot open the scratch files");
+  reference::Source expected_source{input};
+  std::string expected_output;
+
+  for (int call = 0; call < 64 && in.remaining_bytes() > 0; ++call) {
+    const int action = in.ConsumeIntegralInRange(0, 9);
+    if (action == 9) { // the caller's own write, which must land between the calls' output
+      const std::string text = in.ConsumeRandomLengthString(16);
+      dest->Write(text);
+      expected_output += text;
+      continue;
+    }
+    const std::int64_t start =
+        in.ConsumeBool()
+            ? -1
+            : in.ConsumeIntegralInRange<std::int64_t>(0, static_cast<std::int64_t>(input.size()) + 4);
+    const std::string marker = MakeMarker(in, input);
+    const bool output = in.ConsumeIntegralInRange(0, 3) != 0;
+    const bool past = action < 5;
+
+    std::string* expected_dest = output ? &expected_output : nullptr;
+    platform::File* real_dest = output ? dest.get() : platform::NoOutput;
+    const std::int64_t expected = ReferenceCall(past, expected_source, start, marker, expected_dest);
+    const std::int64_t got = past ? CopyPastMarker(*source, start, marker, real_dest)
+                                  : CopyToMarker(*source, start, marker, real_dest);
+    if (got != expected)
+      Mismatch(past ? "the result of CopyPastMarker" : "the result of CopyToMarker", got,
+               expected);
+    if (source->Tell() != expected_source.position)
+      Mismatch("the input's position", source->Tell(), expected_source.position);
+  }
+
+  Check(!source->Error() && !dest->Error(), "an error was recorded on a sound file");
+  Check(source->Close() && dest->Close(), "closing failed");
+  const std::string written = ReadFile(output_path);
+  if (written != expected_output) {
+    std::size_t at = 0;
+    while (at < written.size() && at < expected_output.size() && written[at] == expected_output[at])
+      ++at;
+    Mismatch("the first differing byte of the output", static_cast<std::int64_t>(at),
+             static_cast<std::int64_t>(expected_output.size()));
+  }
+  return 0;
+}

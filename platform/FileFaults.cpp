@@ -1,0 +1,44 @@
+#include "platform/FileFaults.h"
+
+#include "platform/SystemFile.h"
+
+#include <numeric>
+
+namespace platform::faults {
+namespace {
+
+// One process, one thread: the file layer is used from the user interface's thread only.
+Counts performed;
+FileOp armed_op = FileOp::Open;
+std::uint64_t armed_at = 0; // the count of armed_op that fails; 0: nothing armed
+
+} // namespace
+
+std::uint64_t Counts::Total() const {
+  return std::accumulate(of.begin(), of.end(), 0ULL);
+}
+
+void Reset() {
+  performed = {};
+  armed_at = 0;
+}
+
+Counts Performed() {
+  return performed;
+}
+
+void FailNth(FileOp op, std::uint64_t nth) {
+  armed_op = op;
+  armed_at = nth == 0 ? 0 : performed[op] + nth;
+}
+
+int Strike(FileOp op) {
+  const std::uint64_t count = ++performed.of[static_cast<int>(op)];
+  if (armed_at != 0 && op == armed_op && count == armed_at) {
+    armed_at = 0;
+    return sys::FaultCode(op);
+  }
+  return 0;
+}
+
+} // namespace platform::faults

@@ -1,0 +1,450 @@
+// The main window on Qt's offscreen platform: its fixed description, focus and keyboard, the
+// read-only note, and what "Yes", "No" and the frame's close button do to a game folder.
+
+#include "ExhaustedMemory.h"
+#include "GameFolder.h"
+#include "ModalBoxes.h"
+#include "WindowFixture.h"
+
+#include "app/Note.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QWindow>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TControl* ControlNamed(const QString& Name) {
+  if (Name == "Label1")
+    return MainForm->Label1;
+  if (Name == "Label2")
+    return MainForm->Label2;
+  if (Name == "Memo1")
+    return MainForm->Memo1;
+  if (Name == "Proceed")
+    return MainForm->Proceed;
+  if (Name == "Close")
+    return MainForm->Close;
+  return nullptr;
+}
+
+QWidget* Window() {
+  return WindowFixture::Widget(MainForm);
+}
+QPushButton* Yes() {
+  return qobject_cast<QPushButton*>(WindowFixture::Widget(MainForm->Proceed));
+}
+QPushButton* No() {
+  return qobject_cast<QPushButton*>(WindowFixture::Widget(MainForm->Close));
+}
+QPlainTextEdit* Note() {
+  return qobject_cast<QPlainTextEdit*>(WindowFixture::Widget(MainForm->Memo1));
+}
+
+bool ShowAndActivate() {
+  MainForm->Show();
+  return QTest::qWaitForWindowActive(Window());
+}
+
+// Everything a user can see of the window, to tell that a failed run left it unchanged.
+QStringList Appearance() {
+  QStringList Seen{Window()->windowTitle(), QString::number(Window()->isVisible())};
+  for (QWidget* Child : Window()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QString Text;
+    if (auto* Label = qobject_cast<QLabel*>(Child))
+      Text = Label->text();
+    if (auto* Button = qobject_cast<QPushButton*>(Child))
+      Text = Button->text();
+    if (auto* Memo = qobject_cast<QPlainTextEdit*>(Child))
+      Text = Memo->toPlainText();
+    const QRect G = Child->geometry();
+    Seen << QStringLiteral("%1 %2,%3 %4x%5 %6 %7")
+                .arg(Child->metaObject()->className())
+                .arg(G.x())
+                .arg(G.y())
+                .arg(G.width())
+                .arg(G.height())
+                .arg(Child->isVisible())
+                .arg(Text);
+  }
+  return Seen;
+}
+
+QString Joined(const std::vector<std::string>& Problems) {
+  QStringList Each;
+  for (const std::string& Problem : Problems)
+    Each << QString::fromStdString(Problem);
+  return Each.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void controlsFollowTheDescription_data();
+  void controlsFollowTheDescription();
+  void windowFollowsTheDescription();
+  void opensCentredOnTheDesktop();
+  void noteHasTwentyOneLinesThatAllFit();
+  void yesHasTheFocusAndTabMovesBetweenTheButtonsOnly();
+  void noteRefusesChangesButAllowsCopying();
+  void enterAndEscapeActOnlyOnTheFocusedButton();
+  void closingTouchesNoFile_data();
+  void closingTouchesNoFile();
+  void missingDataFileKeepsTheWindowAndYesRunsAgain_data();
+  void missingDataFileKeepsTheWindowAndYesRunsAgain();
+  void completedRunClosesTheWindow();
+  void exceptionInARunIsShownAndTheWindowStays();
+  void layoutScalesWithTheScreen();
+};
+
+void MainWindowTest::controlsFollowTheDescription_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("rect");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("sizesToText");
+  QTest::newRow("Label1") << "Label1" << QRect(8, 8, 163, 31) << "Read this note:" << true;
+  QTest::newRow("Label2") << "Label2" << QRect(104, 360, 345, 31)
+                          << "Do you really want to proceed?" << true;
+  QTest::newRow("Memo1") << "Memo1" << QRect(8, 48, 529, 297) << "" << false;
+  QTest::newRow("Proceed") << "Proceed" << QRect(184, 400, 75, 25) << "Yes" << false;
+  QTest::newRow("Close") << "Close" << QRect(272, 400, 75, 25) << "No" << false;
+}
+
+void MainWindowTest::controlsFollowTheDescription() {
+  QFETCH(QString, name);
+  QFETCH(QRect, rect);
+  QFETCH(QString, text);
+  QFETCH(bool, sizesToText);
+  WindowFixture Fixture;
+  QVERIFY(ShowAndActivate());
+  QWidget* Widget = WindowFixture::Widget(ControlNamed(name));
+  QVERIFY(Widget != nullptr);
+  QCOMPARE(Widget->parentWidget(), Window());
+  QCOMPARE(Widget->pos(), rect.topLeft());
+  if (sizesToText) {
+    auto* Label = qobject_cast<QLabel*>(Widget);
+    QVERIFY(Label != nullptr);
+    QCOMPARE(Label->text(), text);
+    QCOMPARE(Widget->size(), Widget->sizeHint());
+    QVERIFY(Label->fontMetrics().horizontalAdvance(text) <= Widget->width());
+  } else {
+    QCOMPARE(Widget->geometry(), rect);
+  }
+  if (auto* Button = qobject_cast<QPushButton*>(Widget)) {
+    QCOMPARE(Button->text(), text);
+    // No default button: only the focused one is drawn as the one Enter presses.
+    QCOMPARE(Button->isDefault(), Button->hasFocus());
+  }
+  // Every control lies within x 8 to 537 and y 8 to 425 of the client area, which holds them.
+  const QRect Placed = Widget->geometry();
+  QVERIFY2(QRect(8, 8, 530, 418).contains(Placed), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                                                  .arg(name)
+                                                                  .arg(Placed.x())
+                                                                  .arg(Placed.y())
+                                                                  .arg(Placed.width())
+                                                                  .arg(Placed.height())));
+  QVERIFY(Window()->rect().contains(Placed));
+}
+
+void MainWindowTest::windowFollowsTheDescription() {
+  WindowFixture Fixture;
+  QCOMPARE(Window(), nullptr); // created hidden, realized when shown
+  QVERIFY(!MainForm->Visible());
+  QVERIFY(ShowAndActivate());
+  QCOMPARE(Window()->windowTitle(), QStringLiteral("Quilmarch for \"Call To Power II\""));
+  // The outer 554 by 463 less the frame the description was made with.
+  QCOMPARE(Window()->size(), QSize(546, 436));
+  QCOMPARE(Window()->palette().color(QPalette::Window),
+           QGuiApplication::palette().color(QPalette::Button));
+  QVERIFY(Window()->autoFillBackground());
+  QVERIFY(!Window()->windowIcon().isNull());
+
+  // Fonts: the window's face at 11 pixels for the note and the buttons, a serif face at 27
+  // pixels for the two labels, regular weight, in the window-text colour.
+  const QColor TextColor = QGuiApplication::palette().color(QPalette::WindowText);
+  for (QWidget* Widget :
+       {static_cast<QWidget*>(Note()), static_cast<QWidget*>(Yes()), static_cast<QWidget*>(No())}) {
+    QCOMPARE(QFontInfo(Widget->font()).pixelSize(), 11);
+    QCOMPARE(Widget->font().weight(), QFont::Normal);
+    QCOMPARE(Widget->font().styleHint(), QFont::SansSerif);
+  }
+  for (const TControl* Control :
+       {static_cast<TControl*>(MainForm->Label1), static_cast<TControl*>(MainForm->Label2)}) {
+    QWidget* Label = WindowFixture::Widget(Control);
+    QCOMPARE(QFontInfo(Label->font()).pixelSize(), 27);
+    QCOMPARE(Label->font().styleHint(), QFont::Serif);
+    QCOMPARE(Label->font().families().value(0), QStringLiteral("Times New Roman"));
+    QVERIFY(QFontInfo(Label->font()).family() != QFontInfo(Note()->font()).family());
+    QCOMPARE(Label->palette().color(QPalette::WindowText), TextColor);
+  }
+
+  // An ordinary resizable window whose controls stay where they are.
+  QCOMPARE(Window()->minimumSize(), QSize(0, 0));
+  QCOMPARE(Window()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  const QStringList Placed = Appearance();
+  Window()->resize(300, 200);
+  QCOMPARE(Appearance(), Placed);
+}
+
+void MainWindowTest::opensCentredOnTheDesktop() {
+  WindowFixture Fixture;
+  QCOMPARE(MainForm->Left, 192); // the stored position, which the centring overrides
+  QVERIFY(ShowAndActivate());
+  const QRect Desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  const QPoint Offset = Window()->frameGeometry().center() - Desktop.center();
+  QVERIFY2(Offset.manhattanLength() <= 2,
+           qPrintable(QStringLiteral("off by %1,%2").arg(Offset.x()).arg(Offset.y())));
+}
+
+void MainWindowTest::noteHasTwentyOneLinesThatAllFit() {
+  WindowFixture Fixture;
+  QVERIFY(ShowAndActivate());
+  QPlainTextEdit* Memo = Note();
+  QCOMPARE(Memo->blockCount(), 21);
+  const std::vector<std::string> Expected = NoteLines();
+  QCOMPARE(Expected.size(), std::size_t{21});
+  QCOMPARE(Expected.front(), std::string("Quilmarch for \"Call To Power II\""));
+  const std::vector<int> Empty = {2, 5, 7, 12, 18, 20};
+  QTextBlock Block = Memo->document()->firstBlock();
+  for (int Line = 1; Line <= 21; ++Line, Block = Block.next()) {
+    const bool ShouldBeEmpty = std::find(Empty.begin(), Empty.end(), Line) != Empty.end();
+    QCOMPARE(Block.text().isEmpty(), ShouldBeEmpty);
+    QCOMPARE(Block.text(), QString::fromStdString(Expected[Line - 1]));
+    QVERIFY2(Block.layout()->lineCount() == 1,
+             qPrintable(QStringLiteral("line %1 wraps").arg(Line)));
+  }
+  QCOMPARE(Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QCOMPARE(Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QCOMPARE(Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  QCOMPARE(Memo->verticalScrollBar()->maximum(), 0);
+  QTextCursor Last(Memo->document()->lastBlock());
+  QVERIFY(Memo->cursorRect(Last).bottom() < Memo->viewport()->height());
+}
+
+void MainWindowTest::yesHasTheFocusAndTabMovesBetweenTheButtonsOnly() {
+  WindowFixture Fixture;
+  QVERIFY(ShowAndActivate());
+  QCOMPARE(QApplication::focusWidget(), Yes());
+  const std::vector<QWidget*> Forward = {No(), Yes(), No(), Yes()};
+  for (QWidget* Next : Forward) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Next);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QCOMPARE(QApplication::focusWidget(), No());
+  // Even from the note, which a click can focus, Tab goes on to a button.
+  QTest::mouseClick(Note()->viewport(), Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), Note());
+  QTest::keyClick(Note(), Qt::Key_Tab);
+  QVERIFY(QApplication::focusWidget() == Yes() || QApplication::focusWidget() == No());
+}
+
+void MainWindowTest::noteRefusesChangesButAllowsCopying() {
+  WindowFixture Fixture;
+  QVERIFY(ShowAndActivate());
+  QPlainTextEdit* Memo = Note();
+  const QString Original = Memo->toPlainText();
+  QTest::mouseClick(Memo->viewport(), Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), Memo);
+
+  QTest::keyClicks(Memo, QStringLiteral("typed"));
+  QTest::keyClick(Memo, Qt::Key_Return);
+  QTest::keyClick(Memo, Qt::Key_Backspace);
+  QTest::keyClick(Memo, Qt::Key_Delete);
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  QTest::keyClick(Memo, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(Memo, Qt::Key_Insert, Qt::ShiftModifier);
+  QTest::keyClick(Memo, Qt::Key_X, Qt::ControlModifier);
+  Memo->paste();
+  QCOMPARE(Memo->toPlainText(), Original);
+  QVERIFY(Memo->isReadOnly());
+
+  QTest::keyClick(Memo, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Memo, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), Original);
+  QCOMPARE(Memo->toPlainText(), Original);
+}
+
+void MainWindowTest::enterAndEscapeActOnlyOnTheFocusedButton() {
+  WindowFixture Fixture;
+  QVERIFY(ShowAndActivate());
+  ModalBoxes Boxes;
+  // Escape clicks no cancel button; Enter in the note clicks no default button.
+  QTest::keyClick(Yes(), Qt::Key_Escape);
+  QTest::mouseClick(Note()->viewport(), Qt::LeftButton);
+  QTest::keyClick(Note(), Qt::Key_Return);
+  QTest::keyClick(Note(), Qt::Key_Enter);
+  QTest::keyClick(Note(), Qt::Key_Escape);
+  QVERIFY(MainForm->Visible());
+  QVERIFY(Boxes.Shown().empty());
+  QVERIFY(gamefolder::ChangeProblems(Fixture.Before(), Fixture.Game()).empty());
+  // Enter on the focused "No" clicks it.
+  No()->setFocus();
+  QTest::keyClick(No(), Qt::Key_Return);
+  QVERIFY(!MainForm->Visible());
+  QVERIFY(gamefolder::ChangeProblems(Fixture.Before(), Fixture.Game()).empty());
+}
+
+void MainWindowTest::closingTouchesNoFile_data() {
+  QTest::addColumn<int>("way");
+  QTest::newRow("No clicked") << 0;
+  QTest::newRow("No by the keyboard") << 1;
+  QTest::newRow("the frame's close button") << 2;
+}
+
+void MainWindowTest::closingTouchesNoFile() {
+  QFETCH(int, way);
+  WindowFixture Fixture;
+  ModalBoxes Boxes;
+  const bool Closed = WindowFixture::RunWith([way] {
+    if (way == 0) {
+      QTest::mouseClick(No(), Qt::LeftButton);
+    } else if (way == 1) {
+      QTest::keyClick(Yes(), Qt::Key_Tab);
+      QTest::keyClick(No(), Qt::Key_Space);
+    } else {
+      // What the platform does when the window manager asks the window to close.
+      Window()->windowHandle()->close();
+    }
+  });
+  QVERIFY(Closed);
+  QVERIFY(!MainForm->Visible());
+  QVERIFY(Boxes.Shown().empty());
+  const auto Problems = gamefolder::ChangeProblems(Fixture.Before(), Fixture.Game());
+  QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
+}
+
+void MainWindowTest::missingDataFileKeepsTheWindowAndYesRunsAgain_data() {
+  QTest::addColumn<int>("missing");
+  QTest::addColumn<QStringList>("plainMessages");
+  QTest::addColumn<QString>("errorText");
+  QTest::newRow("civilisation.txt") << 0 << QStringList{} << "File 'civilisation.txt' not found";
+  QTest::newRow("personalities.txt") << 1 << QStringList{} << "File 'personalities.txt' not found";
+  QTest::newRow("gl_str.txt") << 2 << QStringList{"File 'gl_str.txt' not found"}
+                              << "File 'gl_str.txt' not found";
+}
+
+void MainWindowTest::missingDataFileKeepsTheWindowAndYesRunsAgain() {
+  QFETCH(int, missing);
+  QFETCH(QStringList, plainMessages);
+  QFETCH(QString, errorText);
+  WindowFixture Fixture;
+  const fs::path Missing = gamefolder::DataFiles()[missing];
+  fs::remove(Fixture.Game() / Missing);
+  QVERIFY(ShowAndActivate());
+  const QStringList Before = Appearance();
+  {
+    ModalBoxes Boxes;
+    QTest::mouseClick(Yes(), Qt::LeftButton);
+    const auto& Shown = Boxes.Shown();
+    QCOMPARE(Shown.size(), static_cast<std::size_t>(plainMessages.size() + 1));
+    for (int I = 0; I < plainMessages.size(); ++I) {
+      QCOMPARE(Shown[I].Text, plainMessages[I]);
+      QCOMPARE(Shown[I].Icon, QMessageBox::NoIcon);
+      QCOMPARE(Shown[I].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+      QVERIFY(Shown[I].Modal);
+    }
+    const ShownBox& Error = Shown.back();
+    QCOMPARE(Error.Text, errorText);
+    QCOMPARE(Error.Title, QStringLiteral("Error"));
+    QCOMPARE(Error.Icon, QMessageBox::Critical);
+    QCOMPARE(Error.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(Error.Modal);
+  }
+  QVERIFY(MainForm->Visible());
+  QCOMPARE(Appearance(), Before);
+  fs::remove(Fixture.Before() / Missing);
+  const auto Problems = gamefolder::ChangeProblems(Fixture.Before(), Fixture.Game());
+  QCOMPARE(Problems.size(), std::size_t{1}); // only the file that is missing in both
+  QVERIFY(Problems.front().find("missing") == 0);
+
+  // With the file back, "Yes" starts a new run, which completes.
+  gamefolder::WriteSample(Fixture.Before());
+  fs::copy_file(Fixture.Before() / Missing, Fixture.Game() / Missing);
+  ModalBoxes Boxes;
+  QTest::mouseClick(Yes(), Qt::LeftButton);
+  QVERIFY(Boxes.Shown().empty());
+  QVERIFY(!MainForm->Visible());
+  const auto Rewrite = gamefolder::RewriteProblems(Fixture.Before(), Fixture.Game());
+  QVERIFY2(Rewrite.empty(), qPrintable(Joined(Rewrite)));
+}
+
+void MainWindowTest::completedRunClosesTheWindow() {
+  WindowFixture Fixture;
+  ModalBoxes Boxes;
+  QVERIFY(WindowFixture::RunWith([] { QTest::mouseClick(Yes(), Qt::LeftButton); }));
+  QVERIFY(!MainForm->Visible());
+  QVERIFY(Boxes.Shown().empty());
+  const auto Problems = gamefolder::RewriteProblems(Fixture.Before(), Fixture.Game());
+  QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
+}
+
+void MainWindowTest::exceptionInARunIsShownAndTheWindowStays() {
+  WindowFixture Fixture;
+  QVERIFY(ShowAndActivate());
+  const QStringList Before = Appearance();
+  {
+    ModalBoxes Boxes;
+    ExhaustMemoryAfterNextOpen();
+    QTest::mouseClick(Yes(), Qt::LeftButton);
+    QVERIFY(MemoryWasExhausted());
+    QCOMPARE(Boxes.Shown().size(), std::size_t{1});
+    QCOMPARE(Boxes.Shown().front().Text, QString::fromLatin1(std::bad_alloc().what()));
+    QCOMPARE(Boxes.Shown().front().Icon, QMessageBox::Critical);
+  }
+  QVERIFY(MainForm->Visible());
+  QCOMPARE(Appearance(), Before);
+  // Nothing is deleted before all three temporary files are complete.
+  for (const fs::path& File : gamefolder::DataFiles()) {
+    QVERIFY(gamefolder::Read(Fixture.Game() / File) == gamefolder::Read(Fixture.Before() / File));
+  }
+  // The window goes on handling events: "Yes" again runs to the end.
+  QTest::mouseClick(Yes(), Qt::LeftButton);
+  QVERIFY(!MainForm->Visible());
+  const auto Problems = gamefolder::RewriteProblems(Fixture.Before(), Fixture.Game());
+  QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
+}
+
+// Run on its own by the build on a screen of 144 dots per inch, once scaled by Qt and once by
+// the backend; QUILMARCH_EXPECTED_SCALE says by how much the whole layout must grow.
+void MainWindowTest::layoutScalesWithTheScreen() {
+  const double Expected = qEnvironmentVariable("QUILMARCH_EXPECTED_SCALE", "1").toDouble();
+  WindowFixture Fixture;
+  QVERIFY(ShowAndActivate());
+  const double Ratio = Window()->devicePixelRatioF();
+  QVERIFY(qAbs(QtScale(*MainForm) * Ratio - Expected) < 0.01);
+  const auto Near = [](double Actual, double Wanted) { return qAbs(Actual - Wanted) <= 1.5; };
+  QVERIFY(Near(Window()->width() * Ratio, 546 * Expected));
+  QVERIFY(Near(Window()->height() * Ratio, 436 * Expected));
+  for (const char* Name : {"Memo1", "Proceed", "Close"}) {
+    const TControl* Control = ControlNamed(QString::fromLatin1(Name));
+    const QRect Placed = WindowFixture::Widget(Control)->geometry();
+    QVERIFY2(Near(Placed.x() * Ratio, Control->Left * Expected) &&
+                 Near(Placed.y() * Ratio, Control->Top * Expected) &&
+                 Near(Placed.width() * Ratio, Control->Width * Expected) &&
+                 Near(Placed.height() * Ratio, Control->Height * Expected),
+             Name);
+  }
+  QVERIFY(Near(QFontInfo(Note()->font()).pixelSize() * Ratio, 11 * Expected));
+  QVERIFY(Near(QFontInfo(WindowFixture::Widget(MainForm->Label1)->font()).pixelSize() * Ratio,
+               27 * Expected));
+  // The note still fits.
+  QCOMPARE(Note()->verticalScrollBar()->maximum(), 0);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

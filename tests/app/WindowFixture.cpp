@@ -1,0 +1,49 @@
+#include "WindowFixture.h"
+
+#include "GameFolder.h"
+
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+WindowFixture::WindowFixture()
+    : Saved(Application), SavedDirectory(std::filesystem::current_path()) {
+  Application = &App;
+  Application->Initialize();
+  Application->CreateForm(MainForm);
+  gamefolder::WriteSample(Before());
+  gamefolder::WriteSample(Game());
+  std::filesystem::current_path(Game());
+}
+
+WindowFixture::~WindowFixture() {
+  std::filesystem::current_path(SavedDirectory);
+  Application = Saved;
+  MainForm = nullptr;
+}
+
+std::filesystem::path WindowFixture::Before() const {
+  return std::filesystem::path(Root.path().toStdString()) / "before";
+}
+
+std::filesystem::path WindowFixture::Game() const {
+  return std::filesystem::path(Root.path().toStdString()) / "game";
+}
+
+bool WindowFixture::RunWith(const std::function<void()>& Action) {
+  QTimer::singleShot(0, [Action] {
+    if (QTest::qWaitForWindowExposed(Widget(MainForm))) {
+      Action();
+    }
+  });
+  bool Closed = true;
+  QTimer Watchdog;
+  Watchdog.setSingleShot(true);
+  QObject::connect(&Watchdog, &QTimer::timeout, [&Closed] {
+    Closed = false;
+    MainForm->TForm::Close();
+  });
+  Watchdog.start(20000);
+  Application->Run();
+  return Closed;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the window's tests share: a fresh application object with the main window, created as
+// the entry point creates them, and a scratch game folder as the working directory.
+
+#include "app/QuilmarchMain.h"
+#include "platform/qt/QtUi.h"
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+
+class WindowFixture {
+public:
+  WindowFixture();
+  ~WindowFixture();
+
+  // The original game (never touched) and the game the program works in (the working directory).
+  std::filesystem::path Before() const;
+  std::filesystem::path Game() const;
+
+  // The native widget of one of the window's controls, or of the window itself.
+  static QWidget* Widget(const TControl* Control) { return QtWidget(*Control); }
+
+  // Runs the event loop as the entry point does, with Action performed inside it once the
+  // window shows. False when the window did not close within a generous time.
+  static bool RunWith(const std::function<void()>& Action);
+
+private:
+  TApplication App;
+  TApplication* Saved;
+  QTemporaryDir Root;
+  std::filesystem::path SavedDirectory;
+};

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program under a virtual X display of its own: starts it in a
+# scratch copy of a game folder, clicks "Yes" (and, in a second copy, "No") with xdotool, waits
+# for it to exit, and checks exit code 0 and what became of the three data files.
+#
+#   tests/e2e/window.sh PROGRAM GAME_CHECK GAME_FOLDER
+#
+# PROGRAM is the built quilmarch, GAME_CHECK the built tests/app/game_check, GAME_FOLDER the
+# game to copy (examples/game). Every wait has a deadline; nothing sleeps for a fixed time.
+set -euo pipefail
+
+program=$(realpath "$1")
+game_check=$(realpath "$2")
+game=$(realpath "$3")
+
+# The window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in the
+# client area; the backend keeps these pixels on a screen of 96 dots per inch.
+yes_x=221 no_x=309 buttons_y=412
+title='^Quilmarch for "Call To Power II"$'
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quilmarch-e2e.XXXXXX")
+xvfb_pid=
+program_pid=
+stop() {
+  # Only what this script started, by pid.
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap stop EXIT
+
+fail() {
+  echo "window e2e: FAIL: $*" >&2
+  exit 1
+}
+
+# Waits until the command succeeds, at most $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+wait_for 30 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+export XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_FONT_DPI
+
+# One player's session: start the program in a fresh copy of the game, click at x, wait for
+# the program to end, and judge the folder.
+session() {
+  local name=$1 click_x=$2 verdict=$3
+  local before="$scratch/$name/before" folder="$scratch/$name/game"
+  mkdir -p "$before" "$folder"
+  cp -R "$game/." "$before/"
+  cp -R "$game/." "$folder/"
+
+  (cd "$folder" && exec "$program") >"$scratch/$name.log" 2>&1 &
+  program_pid=$!
+  local window
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "$title" | head -n 1) ||
+    fail "$name: the window did not appear; program output: $(cat "$scratch/$name.log")"
+  xdotool mousemove --window "$window" "$click_x" "$buttons_y" click 1
+
+  wait_for 60 eval '! kill -0 "$program_pid" 2>/dev/null' ||
+    fail "$name: the program did not end after the click"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "$name: exit code $status; output: $(cat "$scratch/$name.log")"
+  "$game_check" "$verdict" "$before" "$folder" || fail "$name: the game folder is not as it must be"
+  echo "window e2e: $name: exit code 0, data files $verdict"
+}
+
+session yes "$yes_x" rewritten
+session no "$no_x" unchanged

@@ -1,0 +1,170 @@
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace reliability {
+namespace {
+
+// Sanitizer runtimes in the child: LeakSanitizer cannot work in a traced process (it stops the
+// world with ptrace itself), and another user may not be able to read our suppressions file.
+// Leaks are checked by every untraced run of the same code.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> environment;
+  bool without_leak_check = options.trace || options.as_user.has_value();
+  bool had_asan_options = false;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (without_leak_check && text.rfind("LSAN_OPTIONS=", 0) == 0)
+      continue;
+    if (without_leak_check && text.rfind("ASAN_OPTIONS=", 0) == 0) {
+      text += ":detect_leaks=0";
+      had_asan_options = true;
+    }
+    environment.push_back(text);
+  }
+  if (without_leak_check && !had_asan_options)
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts)
+    pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void BecomeChild(const ChildOptions& options, int output, char** argv, char** envp) {
+  dup2(output, STDOUT_FILENO);
+  dup2(output, STDERR_FILENO);
+  close(output);
+  if (options.file_size_limit) {
+    signal(SIGXFSZ, SIG_IGN); // an ignored disposition survives exec
+    rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(126);
+  }
+  if (options.as_user) {
+    gid_t id = *options.as_user;
+    if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 ||
+        setresuid(*options.as_user, *options.as_user, *options.as_user) != 0)
+      _exit(126);
+  }
+  if (options.trace && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+    _exit(126);
+  execve(argv[0], argv, envp);
+  _exit(127);
+}
+
+// Follows a traced child from its stop at exec to its end, or to the system call at which it
+// is to be killed. Returns a description of what went wrong with the tracing, if anything.
+std::string Trace(pid_t pid, const ChildOptions& options, ChildOutcome& outcome, int& status) {
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+    return "the child did not stop at exec";
+  if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
+    return std::string("PTRACE_SETOPTIONS: ") + std::strerror(errno);
+  bool marked = false;
+  int deliver = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0)
+      return std::string("PTRACE_SYSCALL: ") + std::strerror(errno);
+    deliver = 0;
+    if (waitpid(pid, &status, 0) != pid)
+      return "waitpid failed";
+    if (WIFEXITED(status) || WIFSIGNALED(status))
+      return {};
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(status); // a real signal: pass it on
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0)
+      return std::string("PTRACE_GET_SYSCALL_INFO: ") + std::strerror(errno);
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY)
+      continue;
+    long number = static_cast<long>(info.entry.nr);
+    if (!marked) {
+      marked = number == StartMarkSystemCall();
+      continue;
+    }
+    outcome.system_calls.push_back(number);
+    if (options.kill_at && outcome.system_calls.size() == *options.kill_at) {
+      kill(pid, SIGKILL);
+      if (waitpid(pid, &status, 0) != pid)
+        return "waitpid after SIGKILL failed";
+      return {};
+    }
+  }
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char block[4096];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
+    text.append(block, static_cast<std::size_t>(got));
+  return text;
+}
+
+} // namespace
+
+long StartMarkSystemCall() { return SYS_sched_yield; }
+
+ChildOutcome RunChildProcess(const ChildOptions& options) {
+  ChildOutcome outcome;
+  std::vector<std::string> args = options.args;
+  std::vector<std::string> environment = ChildEnvironment(options);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(environment);
+
+  char output_path[] = "/tmp/quilmarch-child-output.XXXXXX";
+  int output = mkstemp(output_path);
+  if (output < 0) {
+    outcome.failure = "mkstemp failed";
+    return outcome;
+  }
+  unlink(output_path);
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(output);
+    outcome.failure = "fork failed";
+    return outcome;
+  }
+  if (pid == 0)
+    BecomeChild(options, output, argv.data(), envp.data());
+
+  int status = 0;
+  if (options.trace) {
+    outcome.failure = Trace(pid, options, outcome, status);
+    if (!outcome.failure.empty()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+  } else if (waitpid(pid, &status, 0) != pid) {
+    outcome.failure = "waitpid failed";
+  }
+  outcome.exited = WIFEXITED(status);
+  outcome.exit_code = outcome.exited ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  outcome.output = ReadAll(output);
+  close(output);
+  return outcome;
+}
+
+} // namespace reliability

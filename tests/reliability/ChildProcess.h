@@ -1,0 +1,41 @@
+#pragma once
+
+// Starting the run in a process of its own, the way the reliability tests need it: as another
+// user, with a limit on file sizes, or traced so that it can be killed at an exact system call.
+// POSIX only, like every test in this folder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reliability {
+
+struct ChildOptions {
+  std::vector<std::string> args; // args[0]: the program
+  // Run as this user and group id, without supplementary groups (the tests run as root).
+  std::optional<unsigned> as_user;
+  // RLIMIT_FSIZE for the child, with SIGXFSZ ignored so that a write past it fails with EFBIG.
+  std::optional<std::uint64_t> file_size_limit;
+  // Trace the child's system calls from its start mark (see RunChild.cpp) on: record their
+  // numbers, and with kill_at set, SIGKILL the child on entry to the kill_at-th of them
+  // (1: the first after the mark), before the system carries it out.
+  bool trace = false;
+  std::optional<std::uint64_t> kill_at;
+};
+
+struct ChildOutcome {
+  bool exited = false; // false: ended by a signal
+  int exit_code = -1;
+  int signal = 0;
+  std::string output; // stdout and stderr, interleaved
+  std::vector<long> system_calls; // traced: the numbers of the calls after the mark
+  std::string failure; // set when the child could not be started or traced
+};
+
+ChildOutcome RunChildProcess(const ChildOptions& options);
+
+// The system call the child makes once, just before the run, to mark where tracing begins.
+long StartMarkSystemCall();
+
+} // namespace reliability
