@@ -1,0 +1,109 @@
+// An exception in the middle of a run (here: memory running out at each allocation in turn)
+// ends the run and reaches its caller; on the way out every file is closed and every
+// temporary file removed, and the game's files are as they were, or, when it strikes while
+// the files are being replaced, each is wholly old or wholly new.
+
+#include "GameFolder.h"
+#include "RecordingHost.h"
+#include "RunModel.h"
+
+#include "rewrite/Run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// 0: no failure armed; n: the nth allocation from now on fails, once.
+long fail_countdown = 0;
+long allocations = 0;
+
+void* Allocate(std::size_t size) {
+  ++allocations;
+  if (fail_countdown > 0 && --fail_countdown == 0)
+    throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size))
+    return memory;
+  throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+
+namespace {
+
+using run_model::Game;
+constexpr std::uint32_t kSeed = 4242;
+
+TEST(RunException, LeavesNoOpenFileNoTemporaryAndNoHalfReplacedFile) {
+  const Game old = SampleGame();
+  const Game replaced = run_model::Model(old, kSeed).files;
+  long clean = 0;
+  {
+    GameFolder folder;
+    folder.Put(old);
+    RecordingHost host;
+    allocations = 0;
+    RandomizationRun(host, kSeed);
+    clean = allocations;
+    ASSERT_TRUE(host.Closed());
+  }
+  ASSERT_GT(clean, 10);
+  int untouched = 0;
+  for (long n = 1; n <= clean; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(clean));
+    GameFolder folder;
+    folder.Put(old);
+    RecordingHost host;
+    bool thrown = false;
+    fail_countdown = n;
+    try {
+      RandomizationRun(host, kSeed);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    fail_countdown = 0;
+    ASSERT_TRUE(thrown);
+    EXPECT_FALSE(host.Closed());
+    EXPECT_TRUE(folder.Temporaries().empty());
+    const Game after = folder.Get();
+    if (after == old) {
+      ++untouched;
+      continue;
+    }
+    // Struck between two renames: the files replaced so far are new, in the run's order.
+    const bool civ = after.civilisation == replaced.civilisation;
+    const bool pers = after.personalities == replaced.personalities;
+    const bool gl = after.descriptions == replaced.descriptions;
+    EXPECT_TRUE(civ || after.civilisation == old.civilisation);
+    EXPECT_TRUE(pers || after.personalities == old.personalities);
+    EXPECT_TRUE(gl || after.descriptions == old.descriptions);
+    EXPECT_TRUE(civ && (pers || !gl));
+    if (HasFailure())
+      return;
+  }
+  // Almost every allocation happens while the files are written, before any replace.
+  EXPECT_GT(untouched, clean * 9 / 10);
+}
+
+} // namespace
