@@ -15,7 +15,9 @@ std::uint64_t state = MakeSeeded(1);
 
 } // namespace
 
-void Seed(std::uint32_t seed) { state = MakeSeeded(seed); }
+void Seed(std::uint32_t seed) {
+  state = MakeSeeded(seed);
+}
 
 std::int32_t Draw15() {
   std::uint32_t low = static_cast<std::uint32_t>(state) * kDraw15Multiplier + 1u;
@@ -28,7 +30,11 @@ std::int32_t Draw31() {
   return static_cast<std::int32_t>((state >> 32) & 0x7FFFFFFFu);
 }
 
-std::uint32_t LowWord() { return static_cast<std::uint32_t>(state); }
-std::uint32_t HighWord() { return static_cast<std::uint32_t>(state >> 32); }
+std::uint32_t LowWord() {
+  return static_cast<std::uint32_t>(state);
+}
+std::uint32_t HighWord() {
+  return static_cast<std::uint32_t>(state >> 32);
+}
 
 } // namespace RandomSource

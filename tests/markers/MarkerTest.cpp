@@ -20,13 +20,16 @@ protected:
   void SetUp() override { platform::faults::Reset(); }
   void TearDown() override { platform::faults::Reset(); }
 
+  // The previous handles go first: Windows lets nobody recreate a file that is open.
   platform::File& Input(std::string_view bytes) {
+    input_.reset();
     input_ = platform::FileOpen(folder_.Put("input.txt", bytes), 0, nullptr);
     EXPECT_NE(input_, nullptr);
     return *input_;
   }
   platform::File& Output() {
     output_path_ = folder_ / "output.txt";
+    output_.reset();
     output_ = platform::FileCreate(output_path_, nullptr);
     EXPECT_NE(output_, nullptr);
     return *output_;

@@ -1,12 +1,14 @@
-#include "personality/RandomSource.h"
 #include "personality/TPerson.h"
+#include "personality/RandomSource.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,22 +28,23 @@ std::string FifteenDigits(float value) {
   return text;
 }
 
-const char* const kWorkedBlock = "\r\n\r\n"
-                                 "PERSONALITY_MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL{\r\n"
-                                 "  Exploration: Medium\r\n"
-                                 "  Expansion: Maximum\r\n"
-                                 "  Discovery: Scientist\r\n"
-                                 "  Conquest: Neutral\r\n"
-                                 "  Trustworthiness: Lawful\r\n"
-                                 "  Alignment: Neutral\r\n"
-                                 "\r\n"
-                                 "  StrongGreeting DIP_GREETING_FIRST_FOREIGN_0\r\n"
-                                 "  WeakGreeting DIP_GREETING_FIRST_FOREIGN_2\r\n"
-                                 "\r\n"
-                                 "  ThreatFollowThrough 0.76\r\n"
-                                 "  Description "
-                                 "PERSONALITY_MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL_DESCRIPTION\r\n"
-                                 "}";
+const char* const kWorkedBlock =
+    "\r\n\r\n"
+    "PERSONALITY_MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL{\r\n"
+    "  Exploration: Medium\r\n"
+    "  Expansion: Maximum\r\n"
+    "  Discovery: Scientist\r\n"
+    "  Conquest: Neutral\r\n"
+    "  Trustworthiness: Lawful\r\n"
+    "  Alignment: Neutral\r\n"
+    "\r\n"
+    "  StrongGreeting DIP_GREETING_FIRST_FOREIGN_0\r\n"
+    "  WeakGreeting DIP_GREETING_FIRST_FOREIGN_2\r\n"
+    "\r\n"
+    "  ThreatFollowThrough 0.76\r\n"
+    "  Description "
+    "PERSONALITY_MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL_DESCRIPTION\r\n"
+    "}";
 
 } // namespace
 
@@ -208,19 +211,43 @@ TEST(TPerson, EveryRecordOwnsItsTable) {
 }
 
 // The window toolkits set the process locale from the user's environment; the texts the game
-// parses must not follow it.
-class UnderLocale : public ::testing::TestWithParam<const char*> {
-protected:
-  void SetUp() override {
-    saved_ = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, GetParam()))
-      GTEST_SKIP() << GetParam() << " is not installed (scripts/install-deps generates it)";
-  }
-  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
-  std::string saved_;
+// parses must not follow it. Each locale goes by its glibc name and by its Windows names.
+struct LocaleNames {
+  const char* label;
+  std::vector<const char*> names;
 };
 
+void PrintTo(const LocaleNames& locale, std::ostream* out) {
+  *out << locale.label;
+}
+
+const LocaleNames kGerman = {"German", {"de_DE.UTF-8", "German_Germany.1252", "de-DE"}};
+const LocaleNames kTurkish = {"Turkish", {"tr_TR.UTF-8", "Turkish_Turkey.1254", "tr-TR"}};
+
+// Switches the whole process to the first of the names the system knows; restores on exit.
+class ScopedLocale {
+public:
+  explicit ScopedLocale(const LocaleNames& locale) : saved_(std::setlocale(LC_ALL, nullptr)) {
+    for (const char* name : locale.names)
+      if (std::setlocale(LC_ALL, name)) {
+        active_ = true;
+        break;
+      }
+  }
+  ~ScopedLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+  bool Active() const { return active_; }
+
+private:
+  std::string saved_;
+  bool active_ = false;
+};
+
+class UnderLocale : public ::testing::TestWithParam<LocaleNames> {};
+
 TEST_P(UnderLocale, NameAndThreatTextStayTheSame) {
+  ScopedLocale locale(GetParam());
+  if (!locale.Active())
+    GTEST_SKIP() << GetParam().label << " locale is not installed (scripts/install-deps makes it)";
   RandomSource::Seed(12345);
   TPerson person;
   EXPECT_EQ(person.GetName(), "MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL");
@@ -230,15 +257,16 @@ TEST_P(UnderLocale, NameAndThreatTextStayTheSame) {
   EXPECT_EQ(WithChoices({0, 0, 3, 1, 2, 2}).GetName(), "MINIMALAVERAGESCIENTISTNEUTRALCHAOTICEVIL");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale,
-                         ::testing::Values("de_DE.UTF-8", "tr_TR.UTF-8"));
+INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale, ::testing::Values(kGerman, kTurkish),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(UnderLocaleCheck, GermanLocaleReallyUsesAComma) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-    GTEST_SKIP() << "de_DE.UTF-8 is not installed";
   char text[8];
-  std::snprintf(text, sizeof text, "%.1f", 0.5);
-  std::setlocale(LC_ALL, saved.c_str());
+  {
+    ScopedLocale locale(kGerman);
+    if (!locale.Active())
+      GTEST_SKIP() << "German locale is not installed";
+    std::snprintf(text, sizeof text, "%.1f", 0.5);
+  }
   EXPECT_STREQ(text, "0,5") << "the locale test above would prove nothing";
 }

@@ -1,0 +1,210 @@
+// The Windows half of the file services, on the 8-bit (ANSI) API: paths are the program's
+// 8-bit texts in the system's code page, as the game's own files name them.
+
+#include "platform/SystemFile.h"
+
+#include "platform/win32/WindowsApi.h"
+
+#include <algorithm>
+
+namespace platform::sys {
+namespace {
+
+HANDLE Handle(Native file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+Native FromHandle(HANDLE handle) {
+  return reinterpret_cast<Native>(handle);
+}
+
+// ReadFile and WriteFile take 32-bit counts; larger requests go in pieces of this size.
+constexpr std::size_t LargestTransfer = 1u << 30;
+
+int LastError() {
+  const DWORD code = GetLastError();
+  // A failure that sets no code must still read as one.
+  return code != ERROR_SUCCESS ? static_cast<int>(code) : ERROR_GEN_FAILURE;
+}
+
+} // namespace
+
+int OpenForReading(const std::string& path, Native* file) {
+  // Others may go on reading and writing the file while we read it, as with the class
+  // library's FileOpen; we take the data from it before anything is replaced.
+  HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *file = NoNative;
+    return LastError();
+  }
+  *file = FromHandle(handle);
+  return 0;
+}
+
+int Create(const std::string& path, bool exclusive, Native* file) {
+  *file = NoNative;
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself instead of the file it names:
+  // CREATE_NEW then refuses any entry, a dangling link included, and an existing link that we
+  // would otherwise empty is seen and refused below, before anything is written.
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              exclusive ? CREATE_NEW : OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return LastError();
+  }
+  if (!exclusive) {
+    BY_HANDLE_FILE_INFORMATION information;
+    int code = 0;
+    if (!GetFileInformationByHandle(handle, &information)) {
+      code = LastError();
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      code = ERROR_CANT_ACCESS_FILE;    // "The file cannot be accessed by the system"
+    } else if (!SetEndOfFile(handle)) { // the handle stands at 0: empties the file
+      code = LastError();
+    }
+    if (code != 0) {
+      CloseHandle(handle);
+      return code;
+    }
+  }
+  *file = FromHandle(handle);
+  return 0;
+}
+
+int Read(Native file, void* buffer, std::size_t count, std::size_t* delivered) {
+  DWORD got = 0;
+  const auto asked = static_cast<DWORD>(std::min(count, LargestTransfer));
+  if (!ReadFile(Handle(file), buffer, asked, &got, nullptr)) {
+    *delivered = 0;
+    return LastError();
+  }
+  *delivered = got;
+  return 0;
+}
+
+int Write(Native file, const void* data, std::size_t count) {
+  const char* next = static_cast<const char*>(data);
+  while (count > 0) {
+    DWORD put = 0;
+    const auto asked = static_cast<DWORD>(std::min(count, LargestTransfer));
+    if (!WriteFile(Handle(file), next, asked, &put, nullptr)) {
+      return LastError();
+    }
+    if (put == 0) {
+      return ERROR_WRITE_FAULT; // no progress and no reason given: never loop forever
+    }
+    next += put;
+    count -= put;
+  }
+  return 0;
+}
+
+int Seek(Native file, std::int64_t offset, int origin, std::int64_t* position) {
+  DWORD method;
+  switch (origin) {
+  case 0:
+    method = FILE_BEGIN;
+    break;
+  case 1:
+    method = FILE_CURRENT;
+    break;
+  case 2:
+    method = FILE_END;
+    break;
+  default:
+    return ERROR_INVALID_PARAMETER;
+  }
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  LARGE_INTEGER at;
+  if (!SetFilePointerEx(Handle(file), distance, &at, method)) {
+    return LastError();
+  }
+  *position = at.QuadPart;
+  return 0;
+}
+
+int Sync(Native file) {
+  return FlushFileBuffers(Handle(file)) ? 0 : LastError();
+}
+
+int Close(Native file) {
+  return CloseHandle(Handle(file)) ? 0 : LastError();
+}
+
+int Rename(const std::string& from, const std::string& to) {
+  // One step that replaces the target, and returns only when the change is on the disk.
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : LastError();
+}
+
+int Remove(const std::string& path) {
+  return DeleteFileA(path.c_str()) ? 0 : LastError();
+}
+
+bool IsRegularFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+int SyncFolder(const std::string& folder) {
+  // Renames with MOVEFILE_WRITE_THROUGH are durable when they return, and creations and
+  // removals need nothing more. Only a folder that is not there is an error.
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return LastError();
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
+}
+
+bool IsNotFound(int code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+bool IsAccessDenied(int code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT;
+}
+
+std::string ErrorText(int code) {
+  char* buffer = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text = length > 0 ? std::string(buffer, length) : std::string();
+  LocalFree(buffer);
+  // The system's messages end in a period and a line end; ours go into a sentence.
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) {
+    text = "Windows error " + std::to_string(code);
+  }
+  return text;
+}
+
+int FaultCode(FileOp op) {
+  switch (op) {
+  case FileOp::Open:
+  case FileOp::Create:
+  case FileOp::Rename:
+  case FileOp::Delete:
+    return ERROR_ACCESS_DENIED;
+  case FileOp::Write:
+    return ERROR_DISK_FULL;
+  case FileOp::Read:
+    return ERROR_READ_FAULT;
+  case FileOp::Seek:
+    return ERROR_SEEK;
+  case FileOp::Sync:
+    return ERROR_WRITE_FAULT;
+  case FileOp::Close:
+    break;
+  }
+  return ERROR_IO_DEVICE;
+}
+
+} // namespace platform::sys

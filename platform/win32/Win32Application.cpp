@@ -1,0 +1,159 @@
+// The application object with the Windows API: the form class, the event loop and the modal
+// boxes.
+
+#include "platform/win32/Dpi.h"
+#include "platform/win32/Native.h"
+#include "platform/win32/Win32Ui.h"
+
+#include <commctrl.h>
+
+void TNativeApplicationDeleter::operator()(TNativeApplication* Native) const {
+  if (Native->FormClass != 0) {
+    UnregisterClassA(FormClassName, Native->Instance);
+  }
+  delete Native;
+}
+
+namespace {
+
+// The program's icon, resource 1 of the executable; the system's when the build links none.
+HICON ProgramIcon(HINSTANCE Instance) {
+  if (HICON Icon = LoadIconA(Instance, MAKEINTRESOURCEA(ProgramIconResource))) {
+    return Icon;
+  }
+  return LoadIconA(nullptr, IDI_APPLICATION);
+}
+
+HWND OwnerWindow() {
+  const TForm* Main = Application->MainForm();
+  return Main != nullptr && Main->Visible() ? Main->Native()->Window.get() : nullptr;
+}
+
+// As the class library titles the application: the executable's name without its extension.
+std::string Title() {
+  char Path[MAX_PATH] = {};
+  const DWORD Length = GetModuleFileNameA(nullptr, Path, MAX_PATH);
+  std::string Name(Path, Length);
+  Name.erase(0, Name.find_last_of("\\/") + 1);
+  if (const auto Dot = Name.find_last_of('.'); Dot != std::string::npos && Dot > 0) {
+    Name.erase(Dot);
+  }
+  return Name;
+}
+
+void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
+  MessageBoxA(OwnerWindow(), Text.c_str(), Caption.c_str(), Flags);
+}
+
+// Enter and Escape, as the class library's forms treat them: Enter clicks the focused button,
+// or else the default one; Escape clicks the cancel button. Neither reaches IsDialogMessage,
+// which would make IDOK and IDCANCEL of them, nor the note box, which in dialog mode would
+// close the window on Escape.
+bool HandleFormKey(const TNativeForm& Form, const MSG& Message) {
+  if (Message.message != WM_KEYDOWN && Message.message != WM_CHAR) {
+    return false;
+  }
+  if (Message.wParam != VK_RETURN && Message.wParam != VK_ESCAPE) {
+    return false;
+  }
+  const bool Modified = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
+  if (Message.message == WM_KEYDOWN && !Modified) {
+    TButton* Target = nullptr;
+    if (Message.wParam == VK_RETURN) {
+      if (const NativeControl* Focused = Form.Find(GetFocus())) {
+        Target = dynamic_cast<TButton*>(Focused->Control);
+      }
+    }
+    for (const NativeControl& Control : Form.Controls) {
+      if (Target != nullptr) {
+        break;
+      }
+      auto* Button = dynamic_cast<TButton*>(Control.Control);
+      if (Button != nullptr && IsWindowEnabled(Control.Window) &&
+          (Message.wParam == VK_RETURN ? Button->Default : Button->Cancel)) {
+        Target = Button;
+      }
+    }
+    if (Target != nullptr) {
+      Target->Click();
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+TNativeApplication& NativeApplication() {
+  Application->Initialize();
+  return *Application->Native();
+}
+
+void TApplication::Initialize() {
+  if (Native() != nullptr) {
+    return;
+  }
+  BecomeDpiAware();
+  const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&Controls);
+
+  std::unique_ptr<TNativeApplication, TNativeApplicationDeleter> Created(new TNativeApplication);
+  Created->Instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA Class{};
+  Class.cbSize = sizeof Class;
+  Class.lpfnWndProc = FormWindowProcedure;
+  Class.hInstance = Created->Instance;
+  Class.hIcon = ProgramIcon(Created->Instance);
+  Class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  Class.lpszClassName = FormClassName;
+  Created->FormClass = RegisterClassExA(&Class);
+  SetNative(std::move(Created));
+}
+
+void TApplication::Run() {
+  TForm* Main = MainForm();
+  if (Main == nullptr) {
+    return;
+  }
+  TNativeApplication& Native = NativeApplication();
+  Main->Show();
+  if (!Main->Visible()) {
+    return;
+  }
+  Native.Running = true;
+  MSG Message;
+  while (GetMessageA(&Message, nullptr, 0, 0) > 0) {
+    Win32HandleMessage(Message);
+  }
+  Native.Running = false;
+}
+
+void Win32HandleMessage(MSG& Message) {
+  HWND Root = Message.hwnd != nullptr ? GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
+  if (const TNativeForm* Form = NativeFormOf(Root)) {
+    if (HandleFormKey(*Form, Message) || IsDialogMessageA(Root, &Message)) {
+      return;
+    }
+  }
+  TranslateMessage(&Message);
+  DispatchMessageA(&Message);
+}
+
+void FormClosed(const TForm& Form) {
+  const TNativeApplication* Native = Application->Native();
+  if (&Form == Application->MainForm() && Native != nullptr && Native->Running) {
+    PostQuitMessage(0);
+  }
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  ShowBox(E.what(), Title(), MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+  ShowBox(Text, Caption, MB_OK | static_cast<UINT>(Flags));
+  return idOk;
+}
+
+void ShowMessage(const std::string& Msg) {
+  ShowBox(Msg, Title(), MB_OK);
+}

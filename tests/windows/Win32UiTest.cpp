@@ -1,0 +1,337 @@
+// The Win32 backend of the window toolkit, driven through its own event loop: focus, the Tab
+// chain, Enter and Escape, the read-only note, placement, closing and exceptions.
+
+#include "platform/win32/Win32Ui.h"
+#include "platform/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A form laid out like the program's window, owned by the application as its main form.
+class TTestForm : public TForm {
+public:
+  explicit TTestForm(TComponent* AOwner) : TForm(AOwner) {
+    Caption = "Test form";
+    Width = 554;
+    Height = 463;
+    Position = TPosition::poScreenCenter;
+    Memo = CreateOwned<TMemo>();
+    Yes = CreateOwned<TButton>();
+    No = CreateOwned<TButton>();
+    Heading = CreateOwned<TLabel>();
+    Memo->Left = 8, Memo->Top = 48, Memo->Width = 529, Memo->Height = 297;
+    Memo->Lines = {"first line", "", "third line"};
+    Memo->ReadOnly = true;
+    Memo->TabStop = false;
+    Memo->TabOrder = 0;
+    Yes->Left = 184, Yes->Top = 400, Yes->Width = 75, Yes->Height = 25;
+    Yes->Caption = "Yes";
+    Yes->TabOrder = 1;
+    No->Left = 272, No->Top = 400, No->Width = 75, No->Height = 25;
+    No->Caption = "No";
+    No->TabOrder = 2;
+    Heading->Left = 8, Heading->Top = 8;
+    Heading->Caption = "Read this note:";
+    Heading->ParentFont = false;
+    Heading->Font = TFont{"Times New Roman", 27, TFontFamily::Serif, TColor::clWindowText};
+  }
+
+  TMemo* Memo;
+  TButton* Yes;
+  TButton* No;
+  TLabel* Heading;
+};
+
+TTestForm* Form = nullptr;
+
+void Pump() {
+  MSG Message;
+  while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
+    if (Message.message == WM_QUIT) {
+      continue; // only Run's loop stops on it
+    }
+    Win32HandleMessage(Message);
+  }
+}
+
+// A key press as the keyboard delivers it: to the window with the focus, through the queue.
+void Press(UINT Key) {
+  HWND Focus = GetFocus();
+  const LPARAM Down = 1 | (MapVirtualKeyA(Key, MAPVK_VK_TO_VSC) << 16);
+  PostMessageA(Focus, WM_KEYDOWN, Key, Down);
+  if (Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_TAB) {
+    PostMessageA(Focus, WM_CHAR, Key, Down);
+  }
+  PostMessageA(Focus, WM_KEYUP, Key, Down | (1u << 30) | (1u << 31));
+  Pump();
+}
+
+std::string TextOf(HWND Window) {
+  char Text[1024] = {};
+  GetWindowTextA(Window, Text, sizeof Text);
+  return Text;
+}
+
+std::string ClassOf(HWND Window) {
+  char Name[64] = {};
+  GetClassNameA(Window, Name, sizeof Name);
+  return Name;
+}
+
+// What a message box showed, read from its window.
+struct SeenBox {
+  bool Seen = false;
+  std::string Caption;
+  std::vector<std::string> Texts;
+  HWND Owner = nullptr;
+  HICON Icon = nullptr;
+};
+
+// Runs Action, which is to show one modal message box on this thread; another thread waits
+// for the box, reads it and dismisses it with its OK button.
+SeenBox WhileBoxShows(const std::function<void()>& Action) {
+  SeenBox Box;
+  const DWORD Thread = GetCurrentThreadId();
+  std::thread Watcher([&Box, Thread] {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < Deadline) {
+      HWND Found = nullptr;
+      EnumThreadWindows(
+          Thread,
+          [](HWND Window, LPARAM Found) -> BOOL {
+            if (IsWindowVisible(Window) && ClassOf(Window) == "#32770") {
+              *reinterpret_cast<HWND*>(Found) = Window;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&Found));
+      if (Found != nullptr) {
+        Box.Seen = true;
+        Box.Caption = TextOf(Found);
+        Box.Owner = GetWindow(Found, GW_OWNER);
+        for (HWND Child = GetWindow(Found, GW_CHILD); Child != nullptr;
+             Child = GetWindow(Child, GW_HWNDNEXT)) {
+          if (ClassOf(Child) != "Static") {
+            continue;
+          }
+          if ((GetWindowLongA(Child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            Box.Icon = reinterpret_cast<HICON>(SendMessageA(Child, STM_GETICON, 0, 0));
+          } else if (!TextOf(Child).empty()) {
+            Box.Texts.push_back(TextOf(Child));
+          }
+        }
+        PostMessageA(Found, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  Action();
+  Watcher.join();
+  return Box;
+}
+
+class Win32Ui : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Application->Initialize();
+    if (Form == nullptr) {
+      Application->CreateForm(Form);
+    }
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(Application->MainForm(), Form);
+    Form->Yes->OnClick = [this](TObject*) { ++YesClicks; };
+    Form->No->OnClick = [this](TObject*) { ++NoClicks; };
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Form->Visible());
+  }
+
+  void TearDown() override {
+    Form->Close();
+    Pump();
+  }
+
+  static HWND Window(const TControl& Control) { return Win32Window(Control); }
+
+  int YesClicks = 0;
+  int NoClicks = 0;
+};
+
+TEST_F(Win32Ui, YesHasTheFocusWhenShown) {
+  EXPECT_EQ(GetFocus(), Window(*Form->Yes));
+}
+
+TEST_F(Win32Ui, TabGoesBetweenYesAndNoOnly) {
+  const std::vector<HWND> Expected = {Window(*Form->No), Window(*Form->Yes), Window(*Form->No),
+                                      Window(*Form->Yes)};
+  for (HWND Next : Expected) {
+    Press(VK_TAB);
+    EXPECT_EQ(GetFocus(), Next);
+  }
+  // From the note, which only a click focuses, Tab goes on to the buttons as well.
+  SetFocus(Window(*Form->Memo));
+  Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), Window(*Form->Yes));
+  EXPECT_EQ(YesClicks + NoClicks, 0);
+}
+
+TEST_F(Win32Ui, ArrowKeysDoNotMoveTheFocus) {
+  for (UINT Key : {VK_RIGHT, VK_DOWN, VK_LEFT, VK_UP}) {
+    Press(Key);
+    EXPECT_EQ(GetFocus(), Window(*Form->Yes)) << "key " << Key;
+  }
+}
+
+TEST_F(Win32Ui, EnterAndEscapeWithNoButtonFocusedDoNothing) {
+  SetFocus(Window(*Form->Memo));
+  for (UINT Key : {VK_RETURN, VK_ESCAPE}) {
+    Press(Key);
+    EXPECT_TRUE(Form->Visible()) << "key " << Key;
+    EXPECT_EQ(GetFocus(), Window(*Form->Memo)) << "key " << Key;
+  }
+  EXPECT_EQ(YesClicks + NoClicks, 0);
+  EXPECT_EQ(TextOf(Window(*Form->Memo)), "first line\r\n\r\nthird line");
+}
+
+TEST_F(Win32Ui, KeysOnAFocusedButton) {
+  struct Case {
+    UINT Key;
+    bool FocusNo;
+    int Yes, No;
+  };
+  // Enter and Space click the focused button, as in the class library's forms; Escape
+  // clicks nothing, since no button is the cancel button.
+  for (const Case& Each :
+       {Case{VK_RETURN, false, 1, 0}, Case{VK_RETURN, true, 0, 1}, Case{VK_SPACE, false, 1, 0},
+        Case{VK_ESCAPE, false, 0, 0}, Case{VK_ESCAPE, true, 0, 0}}) {
+    YesClicks = NoClicks = 0;
+    SetFocus(Window(Each.FocusNo ? *Form->No : *Form->Yes));
+    Press(Each.Key);
+    EXPECT_EQ(YesClicks, Each.Yes) << "key " << Each.Key;
+    EXPECT_EQ(NoClicks, Each.No) << "key " << Each.Key;
+    EXPECT_TRUE(Form->Visible());
+  }
+}
+
+TEST_F(Win32Ui, NoteIsReadOnlyWithoutScrollBarsAndNoTabStop) {
+  HWND Memo = Window(*Form->Memo);
+  const LONG Style = GetWindowLongA(Memo, GWL_STYLE);
+  EXPECT_EQ(ClassOf(Memo), "Edit");
+  EXPECT_NE(Style & ES_MULTILINE, 0);
+  EXPECT_NE(Style & ES_READONLY, 0);
+  EXPECT_EQ(Style & (WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL), 0) << "wraps";
+  EXPECT_EQ(SendMessageA(Memo, EM_GETLINECOUNT, 0, 0), 3);
+
+  SetFocus(Memo);
+  SendMessageA(Memo, EM_SETSEL, 0, -1);
+  Press('X');
+  PostMessageA(Memo, WM_CHAR, 'x', 1);
+  PostMessageA(Memo, WM_CLEAR, 0, 0);
+  PostMessageA(Memo, WM_CUT, 0, 0);
+  PostMessageA(Memo, WM_PASTE, 0, 0);
+  Pump();
+  EXPECT_EQ(TextOf(Memo), "first line\r\n\r\nthird line");
+}
+
+TEST_F(Win32Ui, WindowIsCentredOnTheDesktopAtItsDesignedSize) {
+  HWND Main = Window(*Form);
+  RECT Outer;
+  GetWindowRect(Main, &Outer);
+  MONITORINFO Monitor{};
+  Monitor.cbSize = sizeof Monitor;
+  GetMonitorInfoA(MonitorFromWindow(Main, MONITOR_DEFAULTTOPRIMARY), &Monitor);
+  const RECT& Area = Monitor.rcWork;
+  const UINT Dpi = Win32Dpi(*Form);
+  EXPECT_EQ(Outer.right - Outer.left, MulDiv(554, Dpi, 96));
+  EXPECT_EQ(Outer.bottom - Outer.top, MulDiv(463, Dpi, 96));
+  EXPECT_NEAR(Outer.left - Area.left, Area.right - Outer.right, 1);
+  EXPECT_NEAR(Outer.top - Area.top, Area.bottom - Outer.bottom, 1);
+}
+
+TEST_F(Win32Ui, ControlsAndFontsFollowTheDesignAtTheScreensDensity) {
+  const UINT Dpi = Win32Dpi(*Form);
+  struct Case {
+    const TControl* Control;
+    int Height; // of the font
+  };
+  for (const Case& Each : {Case{Form->Memo, 11}, Case{Form->Yes, 11}, Case{Form->Heading, 27}}) {
+    HWND Control = Window(*Each.Control);
+    RECT Box;
+    GetWindowRect(Control, &Box);
+    MapWindowPoints(nullptr, Window(*Form), reinterpret_cast<POINT*>(&Box), 2);
+    EXPECT_EQ(Box.left, MulDiv(Each.Control->Left, Dpi, 96)) << TextOf(Control);
+    EXPECT_EQ(Box.top, MulDiv(Each.Control->Top, Dpi, 96)) << TextOf(Control);
+    LOGFONTA Font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Control, WM_GETFONT, 0, 0)), sizeof Font,
+               &Font);
+    EXPECT_EQ(Font.lfHeight, -MulDiv(Each.Height, Dpi, 96)) << TextOf(Control);
+  }
+  // The heading sizes itself to its text.
+  RECT Heading;
+  GetWindowRect(Window(*Form->Heading), &Heading);
+  EXPECT_GT(Heading.right - Heading.left, MulDiv(27 * 5, Dpi, 96));
+  EXPECT_GE(Heading.bottom - Heading.top, MulDiv(27, Dpi, 96));
+}
+
+TEST_F(Win32Ui, ClosingFromTheFrameClosesTheWindowAndEndsRun) {
+  // Run shows the main form again and runs until it closes; the frame's close comes first.
+  bool TimedOut = false;
+  static bool* TimedOutFlag = &TimedOut;
+  const UINT_PTR Watchdog = SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) {
+    *TimedOutFlag = true;
+    PostQuitMessage(1);
+  });
+  PostMessageA(Window(*Form), WM_CLOSE, 0, 0);
+  Application->Run();
+  KillTimer(nullptr, Watchdog);
+  EXPECT_FALSE(TimedOut) << "Run did not end";
+  EXPECT_FALSE(Form->Visible());
+  EXPECT_EQ(YesClicks + NoClicks, 0);
+}
+
+TEST_F(Win32Ui, ExceptionFromAClickIsShownAndTheWindowStays) {
+  Form->Yes->OnClick = [](TObject*) { throw Exception("Out of luck"); };
+  const SeenBox Box = WhileBoxShows([] {
+    PostMessageA(Win32Window(*Form->Yes), BM_CLICK, 0, 0);
+    Pump();
+  });
+  ASSERT_TRUE(Box.Seen);
+  EXPECT_EQ(Box.Texts, std::vector<std::string>{"Out of luck"});
+  EXPECT_EQ(Box.Owner, Window(*Form));
+  EXPECT_EQ(Box.Icon, LoadIconA(nullptr, IDI_HAND));
+  EXPECT_TRUE(Form->Visible());
+  Pump();
+  EXPECT_EQ(GetFocus(), Window(*Form->Yes)) << "the focus comes back where it was";
+}
+
+TEST_F(Win32Ui, MessageBoxesAreModalOverTheMainWindow) {
+  const SeenBox Error = WhileBoxShows(
+      [] { Application->MessageBox("File 'gl_str.txt' not found", "Error", mbIconError); });
+  ASSERT_TRUE(Error.Seen);
+  EXPECT_EQ(Error.Caption, "Error");
+  EXPECT_EQ(Error.Texts, std::vector<std::string>{"File 'gl_str.txt' not found"});
+  EXPECT_EQ(Error.Owner, Window(*Form));
+  EXPECT_EQ(Error.Icon, LoadIconA(nullptr, IDI_HAND));
+
+  const SeenBox Plain = WhileBoxShows([] { ShowMessage("File 'gl_str.txt' not found"); });
+  ASSERT_TRUE(Plain.Seen);
+  EXPECT_EQ(Plain.Caption, "win32_ui_tests"); // the program's name
+  EXPECT_EQ(Plain.Texts, std::vector<std::string>{"File 'gl_str.txt' not found"});
+  EXPECT_EQ(Plain.Owner, Window(*Form));
+  EXPECT_EQ(Plain.Icon, nullptr);
+  EXPECT_TRUE(Form->Visible());
+}
+
+} // namespace
