@@ -390,26 +390,6 @@ bool FileExists(const std::string& path) {
   return sys::IsRegularFile(path);
 }
 
-namespace {
-
-// Hands a native file that the system has just opened to its File. Should making the File
-// throw (memory running out), the native file is closed instead of leaked: a leaked handle
-// would also keep Windows from removing the file.
-FileHandle Adopt(sys::Native native, const std::string& path) {
-  struct Owner {
-    sys::Native native;
-    ~Owner() {
-      if (native != sys::NoNative)
-        sys::Close(native);
-    }
-  } owner{native};
-  FileHandle file = std::make_unique<File>(native, path);
-  owner.native = sys::NoNative;
-  return file;
-}
-
-} // namespace
-
 FileHandle FileOpen(const std::string& path, int /*mode*/, FileError* error) {
   sys::Native native = sys::NoNative;
   const int code = Checked(FileOp::Open, [&] { return sys::OpenForReading(path, &native); });
