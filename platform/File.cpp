@@ -41,6 +41,22 @@ void Report(FileError* out, FileError error) {
     *out = std::move(error);
 }
 
+// Hands a freshly opened native file to a File. Until the File holds it, a guard does: should
+// memory run out while the File is made, the native file is closed instead of leaked (on
+// Windows a leaked handle would also keep the file from being removed).
+FileHandle Adopt(sys::Native native, const std::string& path) {
+  struct Guard {
+    sys::Native native;
+    ~Guard() {
+      if (native != sys::NoNative)
+        sys::Close(native);
+    }
+  } guard{native};
+  FileHandle file = std::make_unique<File>(native, path);
+  guard.native = sys::NoNative;
+  return file;
+}
+
 } // namespace
 
 const char* FileOpName(FileOp op) {
@@ -381,7 +397,7 @@ FileHandle FileOpen(const std::string& path, int /*mode*/, FileError* error) {
     Report(error, MakeError(FileOp::Open, path, code));
     return nullptr;
   }
-  return std::make_unique<File>(native, path);
+  return Adopt(native, path);
 }
 
 FileHandle FileCreate(const std::string& path, FileError* error, CreateMode mode) {
@@ -392,7 +408,7 @@ FileHandle FileCreate(const std::string& path, FileError* error, CreateMode mode
     Report(error, MakeError(FileOp::Create, path, code));
     return nullptr;
   }
-  return std::make_unique<File>(native, path);
+  return Adopt(native, path);
 }
 
 bool DeleteFile(const std::string& path, FileError* error, bool missing_ok) {

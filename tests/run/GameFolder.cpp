@@ -107,12 +107,27 @@ std::vector<std::string> GameFolder::Temporaries() const {
   return temps;
 }
 
+namespace {
+// Resolved before any test changes the working directory: under Wine the temporary folder lies
+// on another drive, where the source tree's absolute path would name nothing.
+const fs::path kSampleRoot = fs::absolute(QUILMARCH_SAMPLE_GAME);
+} // namespace
+
 run_model::Game SampleGame() {
-  static const run_model::Game sample = [] {
-    const fs::path root = fs::absolute(QUILMARCH_SAMPLE_GAME);
-    return run_model::Game{GameFolder::Read(root / GameFolder::Civilisation()),
-                           GameFolder::Read(root / GameFolder::Personalities()),
-                           GameFolder::Read(root / GameFolder::Descriptions())};
-  }();
+  static const run_model::Game sample{GameFolder::Read(kSampleRoot / GameFolder::Civilisation()),
+                                      GameFolder::Read(kSampleRoot / GameFolder::Personalities()),
+                                      GameFolder::Read(kSampleRoot / GameFolder::Descriptions())};
   return sample;
+}
+
+int OpenFileCount() {
+  const fs::path listing = "/proc/self/fd";
+  std::error_code error;
+  if (!fs::is_directory(listing, error))
+    return -1;
+  int count = 0;
+  for (auto it = fs::directory_iterator(listing, error); !error && it != fs::directory_iterator();
+       it.increment(error))
+    ++count;
+  return error ? -1 : count;
 }

@@ -43,5 +43,8 @@ private:
   std::filesystem::path root_;
 };
 
-// The sample game that ships in examples/game, read before any test changes directory.
+// The sample game that ships in examples/game.
 run_model::Game SampleGame();
+
+// How many files the process has open, where the system shows it (Linux); -1 elsewhere.
+int OpenFileCount();

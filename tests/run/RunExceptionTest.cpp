@@ -76,6 +76,7 @@ TEST(RunException, LeavesNoOpenFileNoTemporaryAndNoHalfReplacedFile) {
     folder.Put(old);
     RecordingHost host;
     bool thrown = false;
+    const int open_before = OpenFileCount();
     fail_countdown = n;
     try {
       RandomizationRun(host, kSeed);
@@ -84,6 +85,7 @@ TEST(RunException, LeavesNoOpenFileNoTemporaryAndNoHalfReplacedFile) {
     }
     fail_countdown = 0;
     ASSERT_TRUE(thrown);
+    EXPECT_EQ(OpenFileCount(), open_before) << "a file left open";
     EXPECT_FALSE(host.Closed());
     EXPECT_TRUE(folder.Temporaries().empty());
     const Game after = folder.Get();

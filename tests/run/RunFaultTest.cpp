@@ -77,11 +77,13 @@ TEST_P(RunFaults, AreReportedAndLeaveTheFilesAsTheBoxSays) {
                    std::to_string(game.descriptions.size()) + " bytes");
       GameFolder folder;
       folder.Put(game);
+      const int open_before = OpenFileCount();
       platform::faults::Reset();
       platform::faults::FailNth(op, n);
       RecordingHost host;
       RandomizationRun(host, kSeed);
       platform::faults::Reset();
+      EXPECT_EQ(OpenFileCount(), open_before) << "a file left open";
 
       const std::string error = host.OnlyError();
       ASSERT_FALSE(error.empty()) << "not reported, or more than one box";
