@@ -1,5 +1,7 @@
 #include "GameFolder.h"
 
+#include "platform/Path.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -121,6 +123,9 @@ run_model::Game SampleGame() {
 }
 
 int OpenFileCount() {
+  // Under Wine the Windows program would see the descriptors of Wine itself, which come and go.
+  if (platform::PathSeparator != '/')
+    return -1;
   const fs::path listing = "/proc/self/fd";
   std::error_code error;
   if (!fs::is_directory(listing, error))
