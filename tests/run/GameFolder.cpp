@@ -123,7 +123,7 @@ run_model::Game SampleGame() {
 }
 
 int OpenFileCount() {
-  // Under Wine the Windows program would see the descriptors of Wine itself, which come and go.
+  // Under Wine the listing is there but shows Wine's own descriptors, which come and go.
   if (platform::PathSeparator != '/')
     return -1;
   const fs::path listing = "/proc/self/fd";
