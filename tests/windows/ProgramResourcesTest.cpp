@@ -38,8 +38,8 @@ TEST_F(ProgramResources, TheMainIconComesInTheSizesTheDesktopAsksFor) {
   // first byte is the width (0 for 256).
   const std::string Group = Resource(MAKEINTRESOURCEA(1), RT_GROUP_ICON);
   ASSERT_GE(Group.size(), 6u);
-  const unsigned Count = static_cast<unsigned char>(Group[4]) | static_cast<unsigned char>(Group[5])
-                                                                    << 8;
+  const unsigned Count =
+      static_cast<unsigned char>(Group[4]) + 256u * static_cast<unsigned char>(Group[5]);
   ASSERT_EQ(Group.size(), 6u + 14u * Count);
   std::set<int> Widths;
   for (unsigned Image = 0; Image < Count; ++Image) {
