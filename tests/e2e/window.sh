@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # End-to-end test of the real program under a virtual X display of its own: starts it in a
-# scratch copy of a game folder, clicks "Yes" (and, in a second copy, "No") with xdotool, waits
-# for it to exit, and checks exit code 0 and what became of the three data files.
+# scratch copy of a game folder, clicks "Yes" with xdotool (in further copies "No", and the
+# frame's close button), waits for it to exit, and checks exit code 0 and what became of the
+# three data files.
 #
-#   tests/e2e/window.sh PROGRAM GAME_CHECK GAME_FOLDER
+#   tests/e2e/window.sh BUILD GAME_FOLDER
 #
-# PROGRAM is the built quilmarch, GAME_CHECK the built tests/app/game_check, GAME_FOLDER the
-# game to copy (examples/game). Every wait has a deadline; nothing sleeps for a fixed time.
+# BUILD is a build folder of the program (build/linux-debug), GAME_FOLDER the game to copy
+# (examples/game). Every wait has a deadline; nothing sleeps for a fixed time.
 set -euo pipefail
 
-program=$(realpath "$1")
-game_check=$(realpath "$2")
-game=$(realpath "$3")
+build=$(realpath "$1")
+program=$build/app/quilmarch
+game_check=$build/tests/app/game_check
+frame_close=$build/tests/e2e/frame_close
+game=$(realpath "$2")
 
 # The window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in the
 # client area; the backend keeps these pixels on a screen of 96 dots per inch.
@@ -57,8 +60,8 @@ export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_FONT_DPI
 
-# One player's session: start the program in a fresh copy of the game, click at x, wait for
-# the program to end, and judge the folder.
+# One player's session: start the program in a fresh copy of the game, click at x (or, for
+# x "frame", close from the frame), wait for the program to end, and judge the folder.
 session() {
   local name=$1 click_x=$2 verdict=$3
   local before="$scratch/$name/before" folder="$scratch/$name/game"
@@ -71,7 +74,11 @@ session() {
   local window
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "$title" | head -n 1) ||
     fail "$name: the window did not appear; program output: $(cat "$scratch/$name.log")"
-  xdotool mousemove --window "$window" "$click_x" "$buttons_y" click 1
+  if [ "$click_x" = frame ]; then
+    "$frame_close" "$window"
+  else
+    xdotool mousemove --window "$window" "$click_x" "$buttons_y" click 1
+  fi
 
   wait_for 60 eval '! kill -0 "$program_pid" 2>/dev/null' ||
     fail "$name: the program did not end after the click"
@@ -85,3 +92,4 @@ session() {
 
 session yes "$yes_x" rewritten
 session no "$no_x" unchanged
+session frame frame unchanged
