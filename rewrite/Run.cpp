@@ -93,7 +93,8 @@ public:
   // Removes the temporary files after a stop; returns what the player must hear about any that
   // could not be removed.
   std::string Abandon();
-  // Renames the temporary files over the data files, in the order of the design.
+  // Renames the temporary files over the data files: civilisation.txt, personalities.txt, then
+  // gl_str.txt.
   Stop Replace();
 
 private:

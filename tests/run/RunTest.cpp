@@ -172,7 +172,7 @@ TEST(Run, RewritesTheSampleGame) {
   EXPECT_NE(ran.after.descriptions.find("ADVANCE_POTTERY"), std::string::npos);
 }
 
-TEST(Run, WritesTheWorkedPersonalityWhereTheDesignSaysSo) {
+TEST(Run, WritesTheWorkedPersonalityIntoAllThreeFiles) {
   // Seed 12345 makes MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL first.
   const Game game{kBarbarians + Record("ROMAN", "CIV_PERSONALITY_MALE \"PERSONALITY_OLD\"",
                                        "CIV_PERSONALITY_FEMALE \"PERSONALITY_OLD\""),

@@ -1,0 +1,78 @@
+// The program's own window on the Win32 backend, with the metrics of real Windows fonts: the
+// note's 21 lines each fit on one row and all fit in the box, every control lies inside the
+// client area, and "Yes" has the focus.
+
+#include "app/QuilmarchMain.h"
+#include "platform/win32/Win32Ui.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Win32MainWindow : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Application->Initialize();
+    if (MainForm == nullptr) {
+      Application->CreateForm(MainForm);
+    }
+  }
+
+  void SetUp() override {
+    MainForm->Show();
+    MSG Message;
+    while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
+      Win32HandleMessage(Message);
+    }
+    ASSERT_TRUE(MainForm->Visible());
+  }
+  void TearDown() override { MainForm->TForm::Close(); }
+};
+
+TEST_F(Win32MainWindow, TheNotesLinesEachFitOnOneRowAndAllFitInTheBox) {
+  HWND Memo = Win32Window(*MainForm->Memo1);
+  EXPECT_EQ(SendMessageA(Memo, EM_GETLINECOUNT, 0, 0), 21) << "a line wrapped";
+  EXPECT_EQ(SendMessageA(Memo, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  // The last row ends above the bottom of the box's text area.
+  RECT Text;
+  SendMessageA(Memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+  const LRESULT LastLineStart = SendMessageA(Memo, EM_LINEINDEX, 20, 0);
+  const LRESULT Position = SendMessageA(Memo, EM_POSFROMCHAR, LastLineStart, 0);
+  const int LastTop = static_cast<short>(HIWORD(Position));
+  HDC Context = GetDC(Memo);
+  HGDIOBJ Previous =
+      SelectObject(Context, reinterpret_cast<HFONT>(SendMessageA(Memo, WM_GETFONT, 0, 0)));
+  TEXTMETRICA Metrics{};
+  GetTextMetricsA(Context, &Metrics);
+  SelectObject(Context, Previous);
+  ReleaseDC(Memo, Context);
+  EXPECT_LE(LastTop + Metrics.tmHeight, Text.bottom) << "the last line is cut off";
+}
+
+TEST_F(Win32MainWindow, EveryControlLiesInsideTheClientArea) {
+  HWND Window = Win32Window(*MainForm);
+  RECT Client;
+  GetClientRect(Window, &Client);
+  for (const TControl* Control : {static_cast<const TControl*>(MainForm->Label1),
+                                  static_cast<const TControl*>(MainForm->Memo1),
+                                  static_cast<const TControl*>(MainForm->Label2),
+                                  static_cast<const TControl*>(MainForm->Proceed),
+                                  static_cast<const TControl*>(MainForm->Close)}) {
+    RECT Box;
+    GetWindowRect(Win32Window(*Control), &Box);
+    MapWindowPoints(nullptr, Window, reinterpret_cast<POINT*>(&Box), 2);
+    EXPECT_GE(Box.left, Client.left) << Control->Caption;
+    EXPECT_GE(Box.top, Client.top) << Control->Caption;
+    EXPECT_LE(Box.right, Client.right) << Control->Caption;
+    EXPECT_LE(Box.bottom, Client.bottom) << Control->Caption;
+  }
+}
+
+TEST_F(Win32MainWindow, OpensWithTheFocusOnYesAndItsCaption) {
+  EXPECT_EQ(GetFocus(), Win32Window(*MainForm->Proceed));
+  char Caption[128] = {};
+  GetWindowTextA(Win32Window(*MainForm), Caption, sizeof Caption);
+  EXPECT_STREQ(Caption, "Quilmarch for \"Call To Power II\"");
+}
+
+} // namespace
