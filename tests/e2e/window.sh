@@ -74,6 +74,8 @@ session() {
   local window
   window=$(timeout 30 xdotool search --sync --onlyvisible --name "$title" | head -n 1) ||
     fail "$name: the window did not appear; program output: $(cat "$scratch/$name.log")"
+  # The program carries its icon: the backend hands it to the window.
+  xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || fail "$name: the window has no icon"
   if [ "$click_x" = frame ]; then
     "$frame_close" "$window"
   else
