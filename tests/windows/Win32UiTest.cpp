@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -258,6 +259,12 @@ TEST_F(Win32Ui, WindowIsCentredOnTheDesktopAtItsDesignedSize) {
   EXPECT_EQ(Outer.bottom - Outer.top, MulDiv(463, Dpi, 96));
   EXPECT_NEAR(Outer.left - Area.left, Area.right - Outer.right, 1);
   EXPECT_NEAR(Outer.top - Area.top, Area.bottom - Outer.bottom, 1);
+}
+
+// Under tests/windows/AtHighDensity.sh the screen has another density than 96.
+TEST_F(Win32Ui, LaidOutForTheScreensDensity) {
+  const char* Expected = std::getenv("QUILMARCH_EXPECTED_DPI");
+  EXPECT_EQ(Win32Dpi(*Form), Expected != nullptr ? std::strtoul(Expected, nullptr, 10) : 96u);
 }
 
 TEST_F(Win32Ui, ControlsAndFontsFollowTheDesignAtTheScreensDensity) {
