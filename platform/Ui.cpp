@@ -43,9 +43,13 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 // The forms go before the native application, which their native widgets need.
 TApplication::~TApplication() {
+  DestroyForms();
+  Native_.reset();
+}
+
+void TApplication::DestroyForms() {
   DestroyComponents();
   MainForm_ = nullptr;
-  Native_.reset();
 }
 
 void TApplication::SetNative(

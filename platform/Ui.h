@@ -192,8 +192,13 @@ public:
     }
   }
   TForm* MainForm() const { return MainForm_; }
+  // Destroys every form, the main form too, as the application does when the program ends.
+  void DestroyForms();
 
-  // Shows the main form and handles events until it has closed.
+  // Shows the main form and handles events until it has closed. The program is taken to end
+  // when Run returns, and so is it after ShowException outside the event loop (as the entry
+  // point does with an exception that escaped its steps): a backend may then destroy the
+  // forms and its desktop connection.
   void Run(); // backend
 
   // The standard display of an exception: its message in a modal box, until dismissed.

@@ -6,11 +6,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
-#include <cstdlib>
-
-void TNativeApplicationDeleter::operator()(TNativeApplication* Native) const {
-  delete Native;
-}
+#include <cstdio>
 
 namespace {
 
@@ -30,20 +26,17 @@ QIcon ProgramIcon() {
   return Icon;
 }
 
-// The forms' widgets and the QApplication must go while Qt's own globals still exist, which
-// is no longer so when the static application object is destroyed. Registered after the
-// event loop has ended, this runs before the destructors of the globals Qt created until then.
-void ReleaseDesktop() {
-  Application->DestroyComponents();
-  Application->SetNative(nullptr);
-}
-
 QWidget* MainWindow() {
   const TForm* Main = Application->MainForm();
   return Main != nullptr && Main->Visible() ? Main->Native()->Window.get() : nullptr;
 }
 
 void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Caption) {
+  if (QApplication::instance() == nullptr) {
+    // No desktop to show it on (Initialize itself failed): the text still reaches the user.
+    std::fprintf(stderr, "%s\n", Text.c_str());
+    return;
+  }
   QMessageBox Box(Icon, Caption, QString::fromLocal8Bit(Text), QMessageBox::Ok, MainWindow());
   Box.setTextFormat(Qt::PlainText);
   Box.exec();
@@ -53,7 +46,23 @@ QString Title() {
   return QCoreApplication::applicationName();
 }
 
+// The program ends when Run returns, or when the entry point has shown an exception that
+// escaped its steps. The forms' widgets and the QApplication must go then, while Qt's own
+// globals still exist: once static objects such as the application object are destroyed, those
+// globals are gone and deleting a widget or the QApplication crashes. Where someone else owns
+// the QApplication (a test), the forms stay for the owner.
+void EndIfOwnDesktop() {
+  if (Application->Native() != nullptr && Application->Native()->OwnApplication != nullptr) {
+    Application->DestroyForms();
+    Application->SetNative(nullptr);
+  }
+}
+
 } // namespace
+
+void TNativeApplicationDeleter::operator()(TNativeApplication* Native) const {
+  delete Native;
+}
 
 void TApplication::Initialize() {
   if (Native() != nullptr) {
@@ -84,11 +93,7 @@ void TApplication::Run() {
     Loop.exec();
     Native()->RunLoop = nullptr;
   }
-  static bool ReleaseRegistered = false;
-  if (Native()->OwnApplication != nullptr && !ReleaseRegistered) {
-    ReleaseRegistered = true;
-    std::atexit(ReleaseDesktop);
-  }
+  EndIfOwnDesktop();
 }
 
 void FormClosed(const TForm& Form) {
@@ -100,6 +105,10 @@ void FormClosed(const TForm& Form) {
 
 void TApplication::ShowException(const std::exception& E) {
   ShowBox(QMessageBox::Critical, E.what(), Title());
+  // Outside the event loop, only the entry point shows an exception, right before it returns.
+  if (Native() == nullptr || Native()->RunLoop == nullptr) {
+    EndIfOwnDesktop();
+  }
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {

@@ -45,10 +45,29 @@ void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
   MessageBoxA(OwnerWindow(), Text.c_str(), Caption.c_str(), Flags);
 }
 
-// Enter and Escape, as the class library's forms treat them: Enter clicks the focused button,
-// or else the default one; Escape clicks the cancel button. Neither reaches IsDialogMessage,
-// which would make IDOK and IDCANCEL of them, nor the note box, which in dialog mode would
-// close the window on Escape.
+// The button of the form that Enter or Escape clicks: for Enter the focused button, or else
+// the default one; for Escape the cancel button. Null when there is none.
+TButton* KeyTarget(const TNativeForm& Form, WPARAM Key) {
+  if (Key == VK_RETURN) {
+    if (const NativeControl* Focused = Form.Find(GetFocus())) {
+      if (auto* Button = dynamic_cast<TButton*>(Focused->Control)) {
+        return Button;
+      }
+    }
+  }
+  for (const NativeControl& Control : Form.Controls) {
+    auto* Button = dynamic_cast<TButton*>(Control.Control);
+    if (Button != nullptr && IsWindowEnabled(Control.Window) &&
+        (Key == VK_RETURN ? Button->Default : Button->Cancel)) {
+      return Button;
+    }
+  }
+  return nullptr;
+}
+
+// Enter and Escape, as the class library's forms treat them (KeyTarget). Neither reaches
+// IsDialogMessage, which would make IDOK and IDCANCEL of them, nor the note box, which in
+// dialog mode would close the window on Escape.
 bool HandleFormKey(const TNativeForm& Form, const MSG& Message) {
   if (Message.message != WM_KEYDOWN && Message.message != WM_CHAR) {
     return false;
@@ -58,23 +77,7 @@ bool HandleFormKey(const TNativeForm& Form, const MSG& Message) {
   }
   const bool Modified = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
   if (Message.message == WM_KEYDOWN && !Modified) {
-    TButton* Target = nullptr;
-    if (Message.wParam == VK_RETURN) {
-      if (const NativeControl* Focused = Form.Find(GetFocus())) {
-        Target = dynamic_cast<TButton*>(Focused->Control);
-      }
-    }
-    for (const NativeControl& Control : Form.Controls) {
-      if (Target != nullptr) {
-        break;
-      }
-      auto* Button = dynamic_cast<TButton*>(Control.Control);
-      if (Button != nullptr && IsWindowEnabled(Control.Window) &&
-          (Message.wParam == VK_RETURN ? Button->Default : Button->Cancel)) {
-        Target = Button;
-      }
-    }
-    if (Target != nullptr) {
+    if (TButton* Target = KeyTarget(Form, Message.wParam)) {
       Target->Click();
     }
   }
