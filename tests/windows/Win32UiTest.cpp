@@ -267,17 +267,17 @@ TEST_F(Win32Ui, LaidOutForTheScreensDensity) {
   EXPECT_EQ(Win32Dpi(*Form), Expected != nullptr ? std::strtoul(Expected, nullptr, 10) : 96u);
 }
 
-TEST_F(Win32Ui, ControlsAndFontsFollowTheDesignAtTheScreensDensity) {
-  const UINT Dpi = Win32Dpi(*Form);
+// Positions and font heights of the test form's controls, scaled from the design for Dpi.
+void ExpectLaidOutFor(UINT Dpi) {
   struct Case {
     const TControl* Control;
     int Height; // of the font
   };
   for (const Case& Each : {Case{Form->Memo, 11}, Case{Form->Yes, 11}, Case{Form->Heading, 27}}) {
-    HWND Control = Window(*Each.Control);
+    HWND Control = Win32Window(*Each.Control);
     RECT Box;
     GetWindowRect(Control, &Box);
-    MapWindowPoints(nullptr, Window(*Form), reinterpret_cast<POINT*>(&Box), 2);
+    MapWindowPoints(nullptr, Win32Window(*Form), reinterpret_cast<POINT*>(&Box), 2);
     EXPECT_EQ(Box.left, MulDiv(Each.Control->Left, Dpi, 96)) << TextOf(Control);
     EXPECT_EQ(Box.top, MulDiv(Each.Control->Top, Dpi, 96)) << TextOf(Control);
     LOGFONTA Font{};
@@ -287,9 +287,34 @@ TEST_F(Win32Ui, ControlsAndFontsFollowTheDesignAtTheScreensDensity) {
   }
   // The heading sizes itself to its text.
   RECT Heading;
-  GetWindowRect(Window(*Form->Heading), &Heading);
+  GetWindowRect(Win32Window(*Form->Heading), &Heading);
   EXPECT_GT(Heading.right - Heading.left, MulDiv(27 * 5, Dpi, 96));
   EXPECT_GE(Heading.bottom - Heading.top, MulDiv(27, Dpi, 96));
+}
+
+TEST_F(Win32Ui, ControlsAndFontsFollowTheDesignAtTheScreensDensity) {
+  ExpectLaidOutFor(Win32Dpi(*Form));
+}
+
+// What Windows tells a per-monitor aware window that was moved to a monitor of another
+// density: the new density and the rectangle it suggests there.
+void MoveToDensity(UINT Dpi) {
+  RECT Suggested{100, 80, 100 + MulDiv(554, Dpi, 96), 80 + MulDiv(463, Dpi, 96)};
+  SendMessageA(Win32Window(*Form), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi),
+               reinterpret_cast<LPARAM>(&Suggested));
+  RECT Outer;
+  GetWindowRect(Win32Window(*Form), &Outer);
+  EXPECT_TRUE(EqualRect(&Outer, &Suggested)) << "not where Windows suggested";
+  EXPECT_EQ(Win32Dpi(*Form), Dpi);
+}
+
+TEST_F(Win32Ui, OnAMonitorOfAnotherDensityTheWindowIsLaidOutAgain) {
+  const UINT Screen = Win32Dpi(*Form);
+  const UINT Other = Screen * 5 / 4; // the window must still fit on the screen
+  MoveToDensity(Other);
+  ExpectLaidOutFor(Other);
+  MoveToDensity(Screen);
+  ExpectLaidOutFor(Screen);
 }
 
 TEST_F(Win32Ui, ClosingFromTheFrameClosesTheWindowAndEndsRun) {
