@@ -124,22 +124,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected_output += text;
       continue;
     }
-    const std::int64_t start =
-        in.ConsumeBool()
-            ? -1
-            : in.ConsumeIntegralInRange<std::int64_t>(0, static_cast<std::int64_t>(input.size()) + 4);
+    const std::int64_t start = in.ConsumeBool()
+                                   ? -1
+                                   : in.ConsumeIntegralInRange<std::int64_t>(
+                                         0, static_cast<std::int64_t>(input.size()) + 4);
     const std::string marker = MakeMarker(in, input);
     const bool output = in.ConsumeIntegralInRange(0, 3) != 0;
     const bool past = action < 5;
 
     std::string* expected_dest = output ? &expected_output : nullptr;
     platform::File* real_dest = output ? dest.get() : platform::NoOutput;
-    const std::int64_t expected = ReferenceCall(past, expected_source, start, marker, expected_dest);
+    const std::int64_t expected =
+        ReferenceCall(past, expected_source, start, marker, expected_dest);
     const std::int64_t got = past ? CopyPastMarker(*source, start, marker, real_dest)
                                   : CopyToMarker(*source, start, marker, real_dest);
     if (got != expected)
-      Mismatch(past ? "the result of CopyPastMarker" : "the result of CopyToMarker", got,
-               expected);
+      Mismatch(past ? "the result of CopyPastMarker" : "the result of CopyToMarker", got, expected);
     if (source->Tell() != expected_source.position)
       Mismatch("the input's position", source->Tell(), expected_source.position);
   }

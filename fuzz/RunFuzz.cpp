@@ -74,9 +74,9 @@ void ExpectNothingElse() {
 void RemoveGame() {
   for (int i = 0; i < 3; ++i)
     unlink(Paths[i]);
-  for (const char* folder : {"ctp2_data/english/gamedata", "ctp2_data/english",
-                             "ctp2_data/default/gamedata", "ctp2_data/default/aidata",
-                             "ctp2_data/default", "ctp2_data"})
+  for (const char* folder :
+       {"ctp2_data/english/gamedata", "ctp2_data/english", "ctp2_data/default/gamedata",
+        "ctp2_data/default/aidata", "ctp2_data/default", "ctp2_data"})
     rmdir(folder);
   if (chdir("/") == 0)
     rmdir(game_folder.c_str());
@@ -111,9 +111,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   game_folder = std::string(base && *base ? base : "/tmp") + "/quilmarch-run-fuzz.XXXXXX";
   if (mkdtemp(game_folder.data()) == nullptr || chdir(game_folder.c_str()) != 0)
     Fail("cannot make the game folder");
-  for (const char* folder : {"ctp2_data", "ctp2_data/default", "ctp2_data/default/gamedata",
-                             "ctp2_data/default/aidata", "ctp2_data/english",
-                             "ctp2_data/english/gamedata"})
+  for (const char* folder :
+       {"ctp2_data", "ctp2_data/default", "ctp2_data/default/gamedata", "ctp2_data/default/aidata",
+        "ctp2_data/english", "ctp2_data/english/gamedata"})
     mkdir(folder, 0755);
   std::atexit(RemoveGame);
   return 0;

@@ -123,7 +123,9 @@ std::string ReadAll(int fd) {
 
 } // namespace
 
-long StartMarkSystemCall() { return SYS_sched_yield; }
+long StartMarkSystemCall() {
+  return SYS_sched_yield;
+}
 
 ChildOutcome RunChildProcess(const ChildOptions& options) {
   ChildOutcome outcome;
@@ -132,13 +134,14 @@ ChildOutcome RunChildProcess(const ChildOptions& options) {
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(environment);
 
-  char output_path[] = "/tmp/quilmarch-child-output.XXXXXX";
-  int output = mkstemp(output_path);
+  const char* base = std::getenv("TMPDIR");
+  std::string output_path = std::string(base && *base ? base : "/tmp") + "/quilmarch-child.XXXXXX";
+  int output = mkstemp(output_path.data());
   if (output < 0) {
     outcome.failure = "mkstemp failed";
     return outcome;
   }
-  unlink(output_path);
+  unlink(output_path.c_str()); // the open descriptor is all we need
 
   pid_t pid = fork();
   if (pid < 0) {

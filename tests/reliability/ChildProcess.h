@@ -28,9 +28,9 @@ struct ChildOutcome {
   bool exited = false; // false: ended by a signal
   int exit_code = -1;
   int signal = 0;
-  std::string output; // stdout and stderr, interleaved
+  std::string output;             // stdout and stderr, interleaved
   std::vector<long> system_calls; // traced: the numbers of the calls after the mark
-  std::string failure; // set when the child could not be started or traced
+  std::string failure;            // set when the child could not be started or traced
 };
 
 ChildOutcome RunChildProcess(const ChildOptions& options);

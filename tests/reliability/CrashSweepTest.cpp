@@ -116,9 +116,9 @@ TEST(CrashSweep, EveryDataFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRe
   // The kills must have reached the replacement itself, not only the streaming before it.
   EXPECT_GT(mixed, 0);
   EXPECT_GT(all_new, 0);
-  std::cout << "crash sweep: " << moments.size() << " kill moments over "
-            << system_calls.size() << " system calls; left " << all_old << " all old, "
-            << mixed << " mixed, " << all_new << " all new\n";
+  std::cout << "crash sweep: " << moments.size() << " kill moments over " << system_calls.size()
+            << " system calls; left " << all_old << " all old, " << mixed << " mixed, " << all_new
+            << " all new\n";
   ::testing::Test::RecordProperty("kill_moments", static_cast<int>(moments.size()));
 }
 

@@ -1,8 +1,8 @@
 #include "GameFolder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -42,14 +42,17 @@ std::string TemporaryPath(DataFile file) {
   return std::string(Folders[i]) + "/~" + Names[i];
 }
 
-std::string FileName(DataFile file) { return Names[static_cast<int>(file)]; }
+std::string FileName(DataFile file) {
+  return Names[static_cast<int>(file)];
+}
 
 ScratchFolder::ScratchFolder(Where where) {
   const char* base = std::getenv("TMPDIR");
   std::string folder = base && *base ? base : "/tmp";
   struct statvfs memory;
   if (where == Where::Memory && statvfs("/dev/shm", &memory) == 0 &&
-      memory.f_bavail * memory.f_frsize >= (std::uint64_t{128} << 20) && access("/dev/shm", W_OK) == 0)
+      memory.f_bavail * memory.f_frsize >= (std::uint64_t{128} << 20) &&
+      access("/dev/shm", W_OK) == 0)
     folder = "/dev/shm";
   std::string pattern = folder + "/quilmarch-reliability.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr)

@@ -16,8 +16,8 @@ namespace reliability {
 
 // The three data files, in the run's order.
 enum class DataFile { Civilisation, Personalities, GlStr };
-inline constexpr std::array<DataFile, 3> AllDataFiles = {
-    DataFile::Civilisation, DataFile::Personalities, DataFile::GlStr};
+inline constexpr std::array<DataFile, 3> AllDataFiles = {DataFile::Civilisation,
+                                                         DataFile::Personalities, DataFile::GlStr};
 
 // "ctp2_data/default/gamedata/civilisation.txt" and so on, relative to the game folder.
 std::string RelativePath(DataFile file);

@@ -30,9 +30,9 @@ constexpr unsigned Nobody = 65534;
 enum class Outcome { Completes, Refuses, Either };
 
 struct Surroundings {
-  std::string folder;        // the game folder
-  std::string outside;       // a folder beside it, for files the run must never touch
-  const GameFiles& files;    // what was written before the setup
+  std::string folder;     // the game folder
+  std::string outside;    // a folder beside it, for files the run must never touch
+  const GameFiles& files; // what was written before the setup
 };
 
 struct Row {
@@ -86,8 +86,8 @@ const std::vector<Row>& Rows() {
        [](GameFiles& f) { Splice(f[DataFile::Civilisation], 1); }, nullptr},
       {"NulAndGarbageInPersonalities", Outcome::Either,
        [](GameFiles& f) { Splice(f[DataFile::Personalities], 2); }, nullptr},
-      {"NulAndGarbageInGlStr", Outcome::Either,
-       [](GameFiles& f) { Splice(f[DataFile::GlStr], 3); }, nullptr},
+      {"NulAndGarbageInGlStr", Outcome::Either, [](GameFiles& f) { Splice(f[DataFile::GlStr], 3); },
+       nullptr},
       {"CivilisationIsNothingButGarbage", Outcome::Refuses,
        [](GameFiles& f) { f[DataFile::Civilisation] = Garbage(4096, 4); }, nullptr,
        "civilisation.txt"},
@@ -100,11 +100,9 @@ const std::vector<Row>& Rows() {
       {"EmptyCivilisation", Outcome::Refuses,
        [](GameFiles& f) { f[DataFile::Civilisation].clear(); }, nullptr, "civilisation.txt"},
       {"CivilisationIsAFolder", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) { MakeFolder(s, DataFile::Civilisation); },
-       "civilisation.txt"},
+       [](const Surroundings& s) { MakeFolder(s, DataFile::Civilisation); }, "civilisation.txt"},
       {"PersonalitiesIsAFolder", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) { MakeFolder(s, DataFile::Personalities); },
-       "personalities.txt"},
+       [](const Surroundings& s) { MakeFolder(s, DataFile::Personalities); }, "personalities.txt"},
       {"GlStrIsAFolder", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { MakeFolder(s, DataFile::GlStr); }, "gl_str.txt"},
       {"UnreadablePersonalities", Outcome::Refuses, nullptr,
@@ -188,7 +186,9 @@ ChildOutcome SoundRun(const GameFiles& files, GameFiles& result) {
   return outcome;
 }
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class HostileSurroundings : public ::testing::TestWithParam<Row> {};
 
@@ -261,14 +261,12 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
   EXPECT_EQ(ReadWholeFile(outside + "/victim.txt"), victim_text);
   EXPECT_FALSE(fs::exists(outside + "/not-there.txt"));
 
-  bool refused = row.outcome == Outcome::Refuses ||
-                 (row.outcome == Outcome::Either && outcome.exit_code != 0);
+  bool refused =
+      row.outcome == Outcome::Refuses || (row.outcome == Outcome::Either && outcome.exit_code != 0);
   if (refused) {
     EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("error: Error: "), std::string::npos) << outcome.output;
-    std::string named = row.named             ? row.named
-                        : row.limit_file_size ? FileName(largest)
-                                              : "";
+    std::string named = row.named ? row.named : row.limit_file_size ? FileName(largest) : "";
     EXPECT_NE(outcome.output.find(named), std::string::npos) << outcome.output;
     EXPECT_EQ(after, before) << "a refused run changed a data file";
     EXPECT_EQ(StrayFiles(game), stray_before) << "a refused run left files behind";
