@@ -87,9 +87,7 @@ std::optional<std::string> Subject(FileOp op, std::uint64_t nth) {
   }
 }
 
-TEST(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewAndIsReported) {
-  const GameFiles old_files = SampleGame();
-  ASSERT_FALSE(old_files[DataFile::Civilisation].empty()) << "no sample game";
+void Sweep(const GameFiles& old_files, const char* game) {
 
   GameFiles new_files;
   faults::Counts counts;
@@ -151,13 +149,25 @@ TEST(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewAndIsReported) {
       EXPECT_EQ(StrayFiles(folder.Path()), std::vector<std::string>{});
     }
   }
-  std::cout << "fault sweep: " << fault_points << " fault points:";
+  std::cout << "fault sweep of " << game << ": " << fault_points << " fault points:";
   for (int kind = 0; kind < platform::FileOpCount; ++kind)
     std::cout << " " << platform::FileOpName(static_cast<FileOp>(kind)) << " "
               << counts[static_cast<FileOp>(kind)];
   std::cout << "\n";
   ::testing::Test::RecordProperty("fault_points", static_cast<int>(fault_points));
   EXPECT_GT(counts[FileOp::Rename], 0u);
+}
+
+TEST(FaultSweep, EveryFailedOperationOnTheSampleGameKeepsEachFileOldOrNewAndIsReported) {
+  const GameFiles sample = SampleGame();
+  ASSERT_FALSE(sample[DataFile::Civilisation].empty()) << "no sample game";
+  Sweep(sample, "the sample game");
+}
+
+// The sample's files fit in one block of the file layer each; here reads and writes also fail
+// in the middle of a file, after earlier blocks went through.
+TEST(FaultSweep, EveryFailedOperationInTheMiddleOfLargeFilesKeepsEachFileOldOrNewAndIsReported) {
+  Sweep(SyntheticGame(400, 300 << 10), "a game of several blocks a file");
 }
 
 } // namespace
