@@ -32,7 +32,11 @@ std::string Lines(std::initializer_list<const char*> Each) {
 }
 
 fs::path TemporaryOf(const fs::path& DataFile) {
-  return DataFile.parent_path() / ("~" + DataFile.filename().string());
+  // Appended, not "~" + name: MinGW's g++ 12 at -O3 warns of a false overlap (-Wrestrict)
+  // in the string insert that the operator+ form inlines, and CI makes warnings errors.
+  std::string Name = "~";
+  Name += DataFile.filename().string();
+  return DataFile.parent_path() / Name;
 }
 
 bool IsNameByte(char C) {
