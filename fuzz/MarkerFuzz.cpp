@@ -67,10 +67,9 @@ std::string MakeInput(FuzzedDataProvider& in) {
   // Rarely: the reference reads a byte at a time, and long inputs make for slow runs.
   if ((shape & 0xf0) == 0xf0 && !input.empty()) {
     const std::size_t wanted = 64 * 1024 + (shape & 0x0f) * 4096;
-    std::string repeated;
-    while (repeated.size() < wanted)
-      repeated += input;
-    input = repeated;
+    while (input.size() < wanted)
+      input += std::string(input); // doubling: a one-byte text takes 17 steps, not 64 Ki
+    input.resize(wanted);
   }
   return input;
 }
@@ -115,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reference::Source expected_source{input};
   std::string expected_output;
 
-  for (int call = 0; call < 64 && in.remaining_bytes() > 0; ++call) {
+  // The reference costs a byte-at-a-time pass per call: long inputs get short chains.
+  const int calls = input.size() > 64 * 1024 ? 6 : 64;
+  for (int call = 0; call < calls && in.remaining_bytes() > 0; ++call) {
     const int action = in.ConsumeIntegralInRange(0, 9);
     if (action == 9) { // the caller's own write, which must land between the calls' output
       const std::string text = in.ConsumeRandomLengthString(16);

@@ -59,12 +59,13 @@ std::vector<std::uint64_t> KillMoments(const std::vector<long>& system_calls) {
 }
 
 TEST(CrashSweep, EveryDataFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepairs) {
-  // Large enough that reading and writing take many system calls of their own.
-  const GameFiles old_files = SyntheticGame(2500, 3 << 20);
+  // Few leaders, so that each run is quick, and a gl_str.txt large enough that streaming it
+  // takes a few hundred system calls.
+  const GameFiles old_files = SyntheticGame(100, 8 << 20);
 
   GameFiles new_files;
   {
-    ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::Where::Memory);
     WriteGame(folder.Path(), old_files);
     ChildOutcome clean = RunChild(folder.Path());
     ASSERT_TRUE(clean.exited && clean.exit_code == 0) << clean.output;
@@ -75,7 +76,7 @@ TEST(CrashSweep, EveryDataFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRe
 
   std::vector<long> system_calls;
   {
-    ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::Where::Memory);
     WriteGame(folder.Path(), old_files);
     ChildOutcome counted = RunChild(folder.Path(), true);
     ASSERT_EQ(counted.failure, "") << "tracing the run failed";
@@ -86,21 +87,25 @@ TEST(CrashSweep, EveryDataFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRe
   const std::vector<std::uint64_t> moments = KillMoments(system_calls);
   ASSERT_GE(moments.size(), 200u) << "the synthetic game is too small to spread the kills";
 
+  ScratchFolder original(ScratchFolder::Where::Memory);
+  WriteGame(original.Path(), old_files);
   int all_old = 0, mixed = 0, all_new = 0;
   for (std::uint64_t moment : moments) {
     SCOPED_TRACE("killed at system call " + std::to_string(moment) + " of " +
                  std::to_string(system_calls.size()));
-    ScratchFolder folder;
-    WriteGame(folder.Path(), old_files);
+    ScratchFolder folder(ScratchFolder::Where::Memory);
+    LinkGame(original.Path(), folder.Path());
     ChildOutcome killed = RunChild(folder.Path(), true, moment);
     ASSERT_EQ(killed.failure, "");
     EXPECT_TRUE(killed.signal == SIGKILL || (killed.exited && killed.exit_code == 0))
         << killed.output;
-    ASSERT_TRUE(EachFileOldOrNew(folder.Path(), old_files, new_files));
-
     int new_count = 0;
-    for (DataFile file : AllDataFiles)
-      new_count += ReadDataFile(folder.Path(), file) == new_files[file] ? 1 : 0;
+    for (DataFile file : AllDataFiles) {
+      std::optional<std::string> now = ReadDataFile(folder.Path(), file);
+      ASSERT_TRUE(now == old_files[file] || now == new_files[file])
+          << FileName(file) << " is neither old nor new";
+      new_count += now == new_files[file] ? 1 : 0;
+    }
     (new_count == 0 ? all_old : new_count == 3 ? all_new : mixed) += 1;
 
     ChildOutcome repair = RunChild(folder.Path());

@@ -69,6 +69,24 @@ bool NamesADataFile(const std::string& text) {
   return false;
 }
 
+// The path the nth operation of a kind is about, where the run's steps fix the order: the data
+// files are opened, and the temporary files cleared, created and renamed, in the run's order.
+std::optional<std::string> Subject(FileOp op, std::uint64_t nth) {
+  if (nth < 1 || nth > 3)
+    return std::nullopt;
+  DataFile file = AllDataFiles[nth - 1];
+  switch (op) {
+  case FileOp::Open:
+    return RelativePath(file);
+  case FileOp::Create:
+  case FileOp::Delete:
+  case FileOp::Rename:
+    return TemporaryPath(file);
+  default:
+    return std::nullopt;
+  }
+}
+
 TEST(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewAndIsReported) {
   const GameFiles old_files = SampleGame();
   ASSERT_FALSE(old_files[DataFile::Civilisation].empty()) << "no sample game";
@@ -104,6 +122,9 @@ TEST(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewAndIsReported) {
       ASSERT_EQ(failed.errors.size(), 1u) << "the failure was not reported";
       EXPECT_EQ(failed.captions[0], "Error");
       EXPECT_TRUE(NamesADataFile(failed.errors[0])) << failed.errors[0];
+      if (std::optional<std::string> subject = Subject(op, nth)) {
+        EXPECT_NE(failed.errors[0].find(*subject), std::string::npos) << failed.errors[0];
+      }
 
       std::vector<std::string> kept_temporaries;
       bool any_replaced = false;
@@ -113,6 +134,8 @@ TEST(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewAndIsReported) {
         std::string temporary = folder.Path() + "/" + TemporaryPath(file);
         if (std::filesystem::exists(temporary)) {
           kept_temporaries.push_back(TemporaryPath(file));
+          EXPECT_NE(failed.errors[0].find("~" + FileName(file)), std::string::npos)
+              << "the box does not say that a file was kept: " << failed.errors[0];
           EXPECT_FALSE(replaced) << "a temporary file kept beside its replaced data file";
           EXPECT_EQ(ReadWholeFile(temporary), new_files[file]) << "a kept file is not complete";
         }

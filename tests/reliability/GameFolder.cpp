@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -43,9 +44,14 @@ std::string TemporaryPath(DataFile file) {
 
 std::string FileName(DataFile file) { return Names[static_cast<int>(file)]; }
 
-ScratchFolder::ScratchFolder(const std::string& prefix) {
+ScratchFolder::ScratchFolder(Where where) {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
+  std::string folder = base && *base ? base : "/tmp";
+  struct statvfs memory;
+  if (where == Where::Memory && statvfs("/dev/shm", &memory) == 0 &&
+      memory.f_bavail * memory.f_frsize >= (std::uint64_t{128} << 20) && access("/dev/shm", W_OK) == 0)
+    folder = "/dev/shm";
+  std::string pattern = folder + "/quilmarch-reliability.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr)
     ADD_FAILURE() << "mkdtemp failed for " << pattern;
   path_ = pattern;
@@ -75,11 +81,28 @@ void WriteGame(const std::string& folder, const GameFiles& files) {
   }
 }
 
+void LinkGame(const std::string& from, const std::string& folder) {
+  for (DataFile file : AllDataFiles) {
+    fs::path path = fs::path(folder) / RelativePath(file);
+    fs::create_directories(path.parent_path());
+    std::error_code error;
+    fs::create_hard_link(fs::path(from) / RelativePath(file), path, error);
+    if (error)
+      ADD_FAILURE() << "could not link " << path << ": " << error.message();
+  }
+}
+
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  // In one piece: the sweeps read large files hundreds of times.
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return bytes;
+  std::error_code error;
+  bytes.resize(static_cast<std::size_t>(fs::file_size(path, error)));
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  return bytes;
 }
 
 std::optional<std::string> ReadDataFile(const std::string& folder, DataFile file) {

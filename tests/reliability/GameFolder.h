@@ -33,10 +33,12 @@ struct GameFiles {
   bool operator==(const GameFiles&) const = default;
 };
 
-// A fresh folder under TMPDIR, removed with everything in it (permissions restored first).
+// A fresh folder, removed with everything in it (permissions restored first). Under TMPDIR, or
+// in memory (/dev/shm, when it has room) for tests that write many large games.
 class ScratchFolder {
 public:
-  explicit ScratchFolder(const std::string& prefix = "quilmarch-reliability");
+  enum class Where { TemporaryFolder, Memory };
+  explicit ScratchFolder(Where where = Where::TemporaryFolder);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -48,6 +50,9 @@ private:
 
 // Writes the three files under folder, creating their folders.
 void WriteGame(const std::string& folder, const GameFiles& files);
+// Hard links the three data files of from into folder: for the many copies of one large game
+// a sweep needs. Safe because the run never writes a data file, it renames over it.
+void LinkGame(const std::string& from, const std::string& folder);
 // Reads one data file; nullopt when it is missing or is no regular file.
 std::optional<std::string> ReadDataFile(const std::string& folder, DataFile file);
 // Everything in the three data folders other than the data files, relative to folder.

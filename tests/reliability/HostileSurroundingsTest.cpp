@@ -8,6 +8,7 @@
 
 #include "ChildProcess.h"
 #include "GameFolder.h"
+#include "RunModel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ namespace {
 constexpr std::uint32_t Seed = 31337;
 constexpr unsigned Nobody = 65534;
 
-// Either: random input may or may not hold what the run needs; it must do one of the two.
+// Either: damaged input may or may not hold what the run needs; the run must do what the
+// whole-file model of the run's tests says.
 enum class Outcome { Completes, Refuses, Either };
 
 struct Surroundings {
@@ -186,6 +188,8 @@ ChildOutcome SoundRun(const GameFiles& files, GameFiles& result) {
   return outcome;
 }
 
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 class HostileSurroundings : public ::testing::TestWithParam<Row> {};
 
 TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldOrNew) {
@@ -195,9 +199,21 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
   if (row.damage)
     row.damage(files);
 
-  // What the same input gives in a sound folder.
+  // What the same input gives in a sound folder, and what it should give.
   GameFiles sound;
   ChildOutcome sound_outcome = SoundRun(files, sound);
+  const run_model::Result model = run_model::Model(
+      {files[DataFile::Civilisation], files[DataFile::Personalities], files[DataFile::GlStr]},
+      Seed);
+  const bool model_completes = model.outcome == run_model::Outcome::Completed;
+  if (row.outcome == Outcome::Either) {
+    EXPECT_EQ(sound_outcome.exit_code, model_completes ? 0 : 1) << sound_outcome.output;
+  }
+  if (model_completes) {
+    EXPECT_EQ(sound[DataFile::Civilisation], model.files.civilisation);
+    EXPECT_EQ(sound[DataFile::Personalities], model.files.personalities);
+    EXPECT_EQ(sound[DataFile::GlStr], model.files.descriptions);
+  }
   DataFile largest = DataFile::Civilisation;
   for (DataFile file : AllDataFiles)
     if (sound[file].size() > sound[largest].size())
