@@ -11,7 +11,7 @@
 set -euo pipefail
 
 build=$(realpath "$1")
-program=$build/app/quilmarch
+program=$build/quilmarch
 game_check=$build/tests/app/game_check
 frame_close=$build/tests/e2e/frame_close
 game=$(realpath "$2")
