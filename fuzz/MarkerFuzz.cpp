@@ -1,5 +1,5 @@
 // The marker operations against the byte-at-a-time reference of the marker tests, on inputs
-// libFuzzer makes: an input file (sometimes repeated past the read-ahead's first blocks), then
+// libFuzzer makes: an input file (sometimes placed across the end of the first block), then
 // a chain of CopyPastMarker and CopyToMarker calls with random starts, markers taken from the
 // input or made up, output on or off, and writes of the caller's own to the output between
 // them. After every call the result and the input's position must equal the reference's, and
@@ -10,6 +10,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,30 +60,45 @@ std::string ReadFile(const std::string& path) {
   return bytes;
 }
 
-std::string MakeInput(FuzzedDataProvider& in) {
+// The input file, and the stretch of it that markers are taken from.
+struct Input {
+  std::string bytes;
+  std::size_t from = 0; // where the fuzzer's own text begins
+  std::size_t size = 0; // and its length
+};
+
+// How much the file layer reads first, learnt from the layer itself in LLVMFuzzerInitialize; a
+// text placed across its end makes markers straddle two reads.
+std::size_t FirstBlock = 64 * 1024;
+
+Input MakeInput(FuzzedDataProvider& in) {
   const auto shape = in.ConsumeIntegral<std::uint8_t>();
-  std::string input = in.ConsumeRandomLengthString(4096);
-  // Now and then the same text over and over past the first blocks of the read-ahead, so that
-  // markers straddle block boundaries.
-  // Rarely: the reference reads a byte at a time, and long inputs make for slow runs.
-  if ((shape & 0xf0) == 0xf0 && !input.empty()) {
-    const std::size_t wanted = 64 * 1024 + (shape & 0x0f) * 4096;
-    while (input.size() < wanted)
-      input += std::string(input); // doubling: a one-byte text takes 17 steps, not 64 Ki
-    input.resize(wanted);
+  Input input;
+  input.bytes = in.ConsumeRandomLengthString(4096);
+  input.size = input.bytes.size();
+  // Now and then (long inputs are slow against a byte-at-a-time reference) the text stands
+  // across the end of the first block, behind a filler of one byte value and before more.
+  if ((shape & 0xf0) == 0xf0 && !input.bytes.empty()) {
+    const char filler = static_cast<char>(in.ConsumeIntegral<std::uint8_t>());
+    input.bytes.resize(std::min<std::size_t>(input.size, 48)); // markers come from near it
+    input.size = input.bytes.size();
+    const std::size_t before = (shape & 0x0f) + 1; // text bytes in the first block
+    input.from = FirstBlock - std::min(before, input.size);
+    input.bytes = std::string(input.from, filler) + input.bytes +
+                  std::string(in.ConsumeIntegralInRange<std::size_t>(0, 64), filler);
   }
   return input;
 }
 
-std::string MakeMarker(FuzzedDataProvider& in, const std::string& input) {
+std::string MakeMarker(FuzzedDataProvider& in, const Input& input) {
   switch (in.ConsumeIntegralInRange(0, 4)) {
   case 0:
-  case 1: { // a piece of the input, so that it is found
-    if (input.empty())
+  case 1: { // a piece of the fuzzer's text, so that it is found
+    if (input.size == 0)
       return {};
-    const auto from = in.ConsumeIntegralInRange<std::size_t>(0, input.size() - 1);
+    const auto from = in.ConsumeIntegralInRange<std::size_t>(0, input.size - 1);
     const auto length = in.ConsumeIntegralInRange<std::size_t>(1, 24);
-    return input.substr(from, length);
+    return input.bytes.substr(input.from + from, length);
   }
   case 2:
     return {};
@@ -100,12 +116,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   input_path = folder + "/input.txt";
   output_path = folder + "/output.txt";
   std::atexit(RemoveScratchFiles);
+  WriteFile(input_path, std::string(4 * FirstBlock, 'x'));
+  platform::FileHandle probe = platform::FileOpen(input_path, 0, nullptr);
+  Check(probe != nullptr, "cannot open the scratch file");
+  FirstBlock = probe->Buffered().size();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  const std::string input = MakeInput(in);
+  const Input made = MakeInput(in);
+  const std::string& input = made.bytes;
   WriteFile(input_path, input);
 
   platform::FileHandle source = platform::FileOpen(input_path, 0, nullptr);
@@ -115,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected_output;
 
   // The reference costs a byte-at-a-time pass per call: long inputs get short chains.
-  const int calls = input.size() > 64 * 1024 ? 6 : 64;
+  const int calls = input.size() > FirstBlock ? 6 : 64;
   for (int call = 0; call < calls && in.remaining_bytes() > 0; ++call) {
     const int action = in.ConsumeIntegralInRange(0, 9);
     if (action == 9) { // the caller's own write, which must land between the calls' output
@@ -124,11 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected_output += text;
       continue;
     }
-    const std::int64_t start = in.ConsumeBool()
-                                   ? -1
-                                   : in.ConsumeIntegralInRange<std::int64_t>(
-                                         0, static_cast<std::int64_t>(input.size()) + 4);
-    const std::string marker = MakeMarker(in, input);
+    // A long input's first search starts at 0, so that its first block ends where MakeInput
+    // expects.
+    const bool from_here = in.ConsumeBool() || (call == 0 && input.size() > FirstBlock);
+    const std::int64_t start = from_here ? -1
+                                         : in.ConsumeIntegralInRange<std::int64_t>(
+                                               0, static_cast<std::int64_t>(input.size()) + 4);
+    const std::string marker = MakeMarker(in, made);
     const bool output = in.ConsumeIntegralInRange(0, 3) != 0;
     const bool past = action < 5;
 
