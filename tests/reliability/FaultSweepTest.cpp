@@ -132,7 +132,10 @@ void Sweep(const GameFiles& old_files, const char* game) {
         std::string temporary = folder.Path() + "/" + TemporaryPath(file);
         if (std::filesystem::exists(temporary)) {
           kept_temporaries.push_back(TemporaryPath(file));
-          EXPECT_NE(failed.errors[0].find("~" + FileName(file)), std::string::npos)
+          // Appended, not "~" + name: g++ 12 at -O3 warns of a false overlap (-Wrestrict).
+          std::string kept_name = "~";
+          kept_name += FileName(file);
+          EXPECT_NE(failed.errors[0].find(kept_name), std::string::npos)
               << "the box does not say that a file was kept: " << failed.errors[0];
           EXPECT_FALSE(replaced) << "a temporary file kept beside its replaced data file";
           EXPECT_EQ(ReadWholeFile(temporary), new_files[file]) << "a kept file is not complete";
