@@ -53,16 +53,7 @@ fail() {
   exit 1
 }
 
-# Waits until the command succeeds, at most $1 seconds.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/wait-for.sh"
 
 # The visible window with exactly this title, if there is one.
 window_named() {
