@@ -25,17 +25,6 @@ template <typename Call> int Checked(FileOp op, Call call) {
   return call();
 }
 
-FileError MakeError(FileOp op, std::string path, int code, std::string target = {}) {
-  FileError error;
-  error.operation = op;
-  error.path = std::move(path);
-  error.target = std::move(target);
-  error.reason = sys::ErrorText(code);
-  error.code = code;
-  error.access_denied = sys::IsAccessDenied(code);
-  return error;
-}
-
 void Report(FileError* out, FileError error) {
   if (out)
     *out = std::move(error);
@@ -81,6 +70,17 @@ const char* FileOpName(FileOp op) {
     return "delete";
   }
   return "?";
+}
+
+FileError FileError::Of(FileOp op, std::string path, int code, std::string target) {
+  FileError error;
+  error.operation = op;
+  error.path = std::move(path);
+  error.target = std::move(target);
+  error.reason = sys::ErrorText(code);
+  error.code = code;
+  error.access_denied = sys::IsAccessDenied(code);
+  return error;
 }
 
 std::string FileError::Describe() const {
@@ -145,7 +145,7 @@ bool File::IsOpen() const {
 
 bool File::Fail(FileOp op, int code) {
   if (!error_)
-    error_ = MakeError(op, path_, code);
+    error_ = FileError::Of(op, path_, code);
   return false;
 }
 
@@ -394,7 +394,7 @@ FileHandle FileOpen(const std::string& path, int /*mode*/, FileError* error) {
   sys::Native native = sys::NoNative;
   const int code = Checked(FileOp::Open, [&] { return sys::OpenForReading(path, &native); });
   if (code != 0) {
-    Report(error, MakeError(FileOp::Open, path, code));
+    Report(error, FileError::Of(FileOp::Open, path, code));
     return nullptr;
   }
   return Adopt(native, path);
@@ -405,7 +405,7 @@ FileHandle FileCreate(const std::string& path, FileError* error, CreateMode mode
   const bool exclusive = mode == CreateMode::Exclusive;
   const int code = Checked(FileOp::Create, [&] { return sys::Create(path, exclusive, &native); });
   if (code != 0) {
-    Report(error, MakeError(FileOp::Create, path, code));
+    Report(error, FileError::Of(FileOp::Create, path, code));
     return nullptr;
   }
   return Adopt(native, path);
@@ -415,7 +415,7 @@ bool DeleteFile(const std::string& path, FileError* error, bool missing_ok) {
   const int code = Checked(FileOp::Delete, [&] { return sys::Remove(path); });
   if (code == 0 || (missing_ok && sys::IsNotFound(code)))
     return true;
-  Report(error, MakeError(FileOp::Delete, path, code));
+  Report(error, FileError::Of(FileOp::Delete, path, code));
   return false;
 }
 
@@ -423,7 +423,15 @@ bool RenameFile(const std::string& from, const std::string& to, FileError* error
   const int code = Checked(FileOp::Rename, [&] { return sys::Rename(from, to); });
   if (code == 0)
     return true;
-  Report(error, MakeError(FileOp::Rename, from, code, to));
+  Report(error, FileError::Of(FileOp::Rename, from, code, to));
+  return false;
+}
+
+bool CheckReplaceable(const std::string& path, FileError* error) {
+  const int code = sys::Writable(path);
+  if (code == 0)
+    return true;
+  Report(error, FileError::Of(FileOp::Write, path, code));
   return false;
 }
 
@@ -431,7 +439,7 @@ bool SyncFolder(const std::string& folder, FileError* error) {
   const int code = Checked(FileOp::Sync, [&] { return sys::SyncFolder(folder); });
   if (code == 0)
     return true;
-  Report(error, MakeError(FileOp::Sync, folder, code));
+  Report(error, FileError::Of(FileOp::Sync, folder, code));
   return false;
 }
 

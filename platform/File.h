@@ -34,6 +34,9 @@ struct FileError {
 
   bool AccessDenied() const { return access_denied; }
 
+  // The error of a system operation that failed with the platform's code.
+  static FileError Of(FileOp op, std::string path, int code, std::string target = {});
+
   // One sentence for the player: "Could not write 'a/b.txt': No space left on device".
   std::string Describe() const;
 };
@@ -135,6 +138,10 @@ bool DeleteFile(const std::string& path, FileError* error, bool missing_ok = fal
 // Renames from over to in one atomic step: an existing file at to is replaced, and at no
 // moment is neither name present.
 bool RenameFile(const std::string& from, const std::string& to, FileError* error);
+
+// True when the existing file at path may be replaced: it is not read-only. Otherwise fills
+// error as a refused write of path, which is what replacing it would be.
+bool CheckReplaceable(const std::string& path, FileError* error);
 
 // Makes renames inside folder durable (POSIX fsyncs the folder; elsewhere nothing to do).
 bool SyncFolder(const std::string& folder, FileError* error);

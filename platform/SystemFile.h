@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::sys {
 
@@ -54,6 +55,17 @@ int Remove(const std::string& path);
 
 // True when path names an existing regular file (a link to one counts), not a folder.
 bool IsRegularFile(const std::string& path);
+
+// 0 when the existing file at path may be replaced by ours: it is not marked read-only (the
+// Windows attribute, or no write permission for us on POSIX). The code of the refusal otherwise.
+int Writable(const std::string& path);
+
+// The names of the folders inside folder, in the order the system gives them. A missing
+// folder gives none and 0.
+int ListFolders(const std::string& folder, std::vector<std::string>* names);
+
+// The volume and the file's index on it; false when the file cannot be asked.
+bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* index);
 
 // Makes the creation, removal and renaming of entries in folder durable. Where the system
 // needs nothing for that, it succeeds without doing anything.

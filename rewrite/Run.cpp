@@ -1,13 +1,19 @@
 #include "rewrite/Run.h"
 
 #include "personality/RandomSource.h"
+#include "personality/StrategyRecord.h"
 #include "platform/File.h"
-#include "rewrite/GameFiles.h"
+#include "rewrite/Installation.h"
+#include "rewrite/Leaders.h"
 #include "rewrite/Marker.h"
+#include "rewrite/Personalities.h"
 #include "rewrite/RunMessages.h"
+#include "rewrite/Scan.h"
+#include "rewrite/Strategies.h"
+#include "rewrite/StringTable.h"
 #include "rewrite/TempFile.h"
 
-#include <optional>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -18,294 +24,384 @@ using platform::File;
 using platform::FileError;
 using platform::NoOutput;
 
-// The first male entry with one blank before its quote: the barbarians', which stays.
-constexpr std::string_view HeadAnchor = "CIV_PERSONALITY_MALE \"";
-constexpr std::string_view MaleKey = "CIV_PERSONALITY_MALE";
-constexpr std::string_view FemaleKey = "CIV_PERSONALITY_FEMALE";
-// personalities.txt keeps its first record, the barbarians', through its closing brace.
-constexpr std::string_view FirstRecordEnd = "}";
-constexpr std::string_view BlockOpen = "{";
-// gl_str.txt: the new descriptions go behind the barbarians' description, which ends so.
-constexpr std::string_view DescriptionAnchor = "Murderer\"";
-// Behind the anchor, every line from here on is an old description (or the tail of one).
-constexpr std::string_view OldDescription = "PERSONALITY_";
-// An LF ends a line whether the file was saved with CR LF or with LF alone.
-constexpr std::string_view LineEnd = "\n";
+// gl_str.txt in English: the new descriptions go behind the barbarians' description, which
+// ends so.
+constexpr std::string_view EnglishAnchor = "Murderer\"";
 
-// Why a stage stopped the run: the text of its error box. Empty: go on.
-using Stop = std::optional<std::string>;
-
-// Passes what follows a leader key up to the closing quote of its value and leaves civ on that
-// quote, so that the next copy starts with it. False when the value is not a quoted text on the
-// key's own line: only blanks and tabs may stand before the opening quote, and no line end may
-// come before the closing one. Either would make the quote searches swallow the next key or the
-// rest of the file.
-bool PassOldValue(File& civ) {
-  char c = 0;
-  do {
-    if (civ.Read(&c, 1) != 1)
-      return false;
-  } while (c == ' ' || c == '\t');
-  if (c != '"')
-    return false;
-  do {
-    if (civ.Read(&c, 1) != 1 || c == '\r' || c == '\n')
-      return false;
-  } while (c != '"');
-  return civ.Seek(-1, 1) >= 0;
-}
-
-// The line of civilisation.txt on which the byte at position stands, 1 for the first; 0 when
-// the file cannot be read again. Only used to tell the player where a refused entry is.
-std::int64_t LineAt(const std::string& path, std::int64_t position) {
+// The line of path on which the byte at position stands, and what stands on it, for telling
+// the player where a refused entry is. Nothing when the file cannot be read again.
+messages::Found FoundAt(const std::string& path, std::int64_t position) {
+  messages::Found found;
+  if (position < 0)
+    return found;
   FileError ignored;
   platform::FileHandle file = platform::FileOpen(path, 0, &ignored);
   if (!file)
-    return 0;
+    return found;
   std::int64_t line = 1;
-  for (std::int64_t end = CopyPastMarker(*file, 0, LineEnd, NoOutput); end >= 0 && end <= position;
-       end = CopyPastMarker(*file, -1, LineEnd, NoOutput))
+  std::int64_t line_start = 0;
+  for (std::int64_t end = CopyPastMarker(*file, 0, "\n", NoOutput); end >= 0 && end <= position;
+       end = CopyPastMarker(*file, -1, "\n", NoOutput)) {
     ++line;
-  return file->Error() ? 0 : line;
+    line_start = end;
+  }
+  // The line as it stands, without its line end, cut short where it is long.
+  constexpr std::int64_t Longest = 120;
+  std::string text(Longest + 1, '\0');
+  file->Seek(line_start, 0);
+  text.resize(
+      static_cast<std::size_t>(std::max<std::int64_t>(0, file->Read(text.data(), Longest + 1))));
+  text = text.substr(0, text.find_first_of("\r\n"));
+  if (text.size() > Longest)
+    text = text.substr(0, Longest) + "...";
+  if (file->Error())
+    return found;
+  found.line = line;
+  found.text = text;
+  return found;
 }
 
 // One data file streamed into its temporary file.
 struct Stream {
-  const GameFile& file;
+  const GameFile* file = nullptr;
   platform::FileHandle data;
   std::unique_ptr<TempFile> temp;
-
-  File& In() { return *data; }
-  File& Out() { return temp->Stream(); }
 };
 
-// Everything between the existence tests and the replacement: the six files, written in full
-// or not at all. What it holds is released on every way out, an exception included: the
-// handles close and the temporary files that were not kept are removed.
+// Everything between the existence tests and the replacement: every file, written in full or
+// not at all. What it holds is released on every way out, an exception included: the handles
+// close and the temporary files that were not kept are removed.
 class Rewrite {
 public:
-  explicit Rewrite(const GameFiles& files)
-      : civ_{files.civilisation, nullptr, nullptr}, pers_{files.personalities, nullptr, nullptr},
-        gl_{files.descriptions, nullptr, nullptr} {}
+  explicit Rewrite(Installation& installation) : installation_(installation) {}
 
-  // Writes the three temporary files and closes all six files.
+  // Writes every temporary file and closes every file.
   Stop WriteAll(PersonList& generated);
   // Removes the temporary files after a stop; returns what the player must hear about any that
   // could not be removed.
   std::string Abandon();
-  // Renames the temporary files over the data files: civilisation.txt, personalities.txt, then
-  // gl_str.txt.
-  Stop Replace();
+
+  struct Replaced {
+    Stop stop;              // what the box says, if anything
+    bool completed = false; // every file was replaced
+  };
+  // Renames the temporary files over the data files: civilisation.txt, personalities.txt, the
+  // English table, then the other tables by their paths.
+  Replaced Replace();
 
 private:
-  Stop Open();
-  Stop CopyCivilisationHead();
-  Stop CopyPersonalitiesHead();
+  Stop Prepare();
+  Stop OpenMain();
+  Stop CopyHeads();
+  Stop CheckStrategies();
   Stop RewriteLeaders(PersonList& generated);
-  Stop RewriteEntry(PersonList& generated);
-  void CopyDescriptionTail();
-  Stop Close();
+  Stop CopyPersonalitiesRest();
+  Stop FinishMain();
+  Stop RewriteTable(const GameFile& file, const TableAnchor& anchor);
 
-  // A failure recorded on any of the six handles, in the order they were opened: a read that
-  // failed looks like the end of the file to the marker operations, so it must be checked for
-  // before a missing marker is believed.
+  Stop Open(Stream& stream);
+  // A failure recorded on any handle: a read that failed looks like the end of the file to the
+  // scans, so it must be checked for before anything missing is believed.
   Stop Recorded();
-  Stop Refuse(Refusal why, std::int64_t civ_position = -1);
+  Stop Refuse(Refusal why, const GameFile& file, std::int64_t position);
+  Stop Finish(Stream& stream);
 
-  Stream civ_;
-  Stream pers_;
-  Stream gl_;
+  Installation& installation_;
+  // In the order of replacing.
+  std::vector<Stream> streams_;
+  // personalities.txt is read ahead by a reader that decides what stays, and copied through
+  // a second handle that follows it.
+  platform::FileHandle personalities_reader_;
+  LeaderKeys keys_;
+  PersonalitiesHead head_;
+  std::string_view personalities_eol_;
+  StrategyNames strategies_;
+  // The description lines, without their line ends, in the order of generation.
+  std::vector<std::string> descriptions_;
 };
 
 Stop Rewrite::WriteAll(PersonList& generated) {
-  if (Stop stop = Open())
+  if (Stop stop = Prepare())
     return stop;
-  if (Stop stop = CopyCivilisationHead())
+  if (Stop stop = OpenMain())
     return stop;
-  if (Stop stop = CopyPersonalitiesHead())
+  if (Stop stop = CopyHeads())
     return stop;
-  CopyPastMarker(gl_.In(), 0, DescriptionAnchor, &gl_.Out());
+  if (Stop stop = CheckStrategies())
+    return stop;
   if (Stop stop = RewriteLeaders(generated))
     return stop;
-  CopyDescriptionTail();
-  if (Stop stop = Recorded())
+  if (Stop stop = CopyPersonalitiesRest())
     return stop;
-  return Close();
+  if (Stop stop = FinishMain())
+    return stop;
+  if (Stop stop = RewriteTable(installation_.english, {std::string(EnglishAnchor), ""}))
+    return stop;
+  // The other tables are in other languages: the barbarians' description is found by its key.
+  if (head_.description_key.empty())
+    return std::nullopt;
+  for (const GameFile& table : installation_.tables) {
+    if (Stop stop = RewriteTable(table, {"", head_.description_key}))
+      return stop;
+  }
+  return std::nullopt;
 }
 
-Stop Rewrite::Open() {
+// Everything that decides whether the run can go ahead at all, before anything is written.
+Stop Rewrite::Prepare() {
+  if (Stop stop = FindTables(installation_))
+    return stop;
+
   FileError error;
-  for (Stream* stream : {&civ_, &pers_, &gl_}) {
-    stream->data = platform::FileOpen(stream->file.path, 0, &error);
-    if (!stream->data)
+  platform::FileHandle civ = platform::FileOpen(installation_.civilisation.path, 0, &error);
+  if (!civ)
+    return messages::NothingChanged(error);
+  keys_ = ReadLeaderKeys(*civ);
+  if (civ->Error())
+    return messages::NothingChanged(*civ->Error());
+  if (keys_.original >= 0 && keys_.edition >= 0)
+    return Refuse(Refusal::BothSpellings, installation_.civilisation,
+                  std::max(keys_.original, keys_.edition));
+
+  // A file that cannot be replaced must not be found out after others were.
+  for (const GameFile* file :
+       {&installation_.civilisation, &installation_.personalities, &installation_.english}) {
+    if (!platform::CheckReplaceable(file->path, &error))
       return messages::NothingChanged(error);
   }
-  for (Stream* stream : {&civ_, &pers_, &gl_}) {
-    stream->temp = TempFile::Create(stream->file.temp_path, stream->file.path, &error);
-    if (!stream->temp)
+  for (const GameFile& table : installation_.tables) {
+    if (!platform::CheckReplaceable(table.path, &error))
       return messages::NothingChanged(error);
   }
-  return {};
+  return std::nullopt;
 }
 
-Stop Rewrite::CopyCivilisationHead() {
-  // Copies exactly what CopyPastMarker (civ, 0, HeadAnchor, ~civ) would, but first stops at the
-  // first male key: if the anchor does not begin there, that entry and any before the anchor
-  // would keep their old personalities.
-  const std::int64_t first_male = CopyToMarker(civ_.In(), 0, MaleKey, &civ_.Out());
-  const std::int64_t anchor_end =
-      first_male < 0 ? -1 : CopyPastMarker(civ_.In(), -1, HeadAnchor, &civ_.Out());
-  if (first_male >= 0 && anchor_end == first_male + std::int64_t{HeadAnchor.size()})
-    return {};
-  if (Stop stop = Recorded())
-    return stop;
-  if (anchor_end < 0)
-    return Refuse(Refusal::NoHeadAnchor);
-  return Refuse(Refusal::MaleBeforeAnchor, first_male);
+Stop Rewrite::Open(Stream& stream) {
+  FileError error;
+  stream.data = platform::FileOpen(stream.file->path, 0, &error);
+  if (!stream.data)
+    return messages::NothingChanged(error);
+  stream.temp = TempFile::Create(stream.file->temp_path, stream.file->path, &error);
+  if (!stream.temp)
+    return messages::NothingChanged(error);
+  return std::nullopt;
 }
 
-Stop Rewrite::CopyPersonalitiesHead() {
-  const std::int64_t head_end = CopyPastMarker(pers_.In(), 0, FirstRecordEnd, &pers_.Out());
-  if (head_end < 0)
-    return Recorded(); // no "}": the whole file stays
-  // Two "{" before the first "}": it closes a block nested in the first record.
-  const std::int64_t first_open = CopyPastMarker(pers_.In(), 0, BlockOpen, NoOutput);
-  if (first_open < 0 || first_open > head_end)
-    return Recorded();
-  const std::int64_t second_open = CopyPastMarker(pers_.In(), -1, BlockOpen, NoOutput);
-  if (Stop stop = Recorded())
+Stop Rewrite::OpenMain() {
+  streams_.reserve(3 + installation_.tables.size());
+  streams_.push_back({&installation_.civilisation, nullptr, nullptr});
+  streams_.push_back({&installation_.personalities, nullptr, nullptr});
+  for (Stream& stream : streams_) {
+    if (Stop stop = Open(stream))
+      return stop;
+  }
+  FileError error;
+  personalities_reader_ = platform::FileOpen(installation_.personalities.path, 0, &error);
+  if (!personalities_reader_)
+    return messages::NothingChanged(error);
+  return std::nullopt;
+}
+
+Stop Rewrite::CopyHeads() {
+  Stream& civ = streams_[0];
+  if (auto refusal = LeaderRewrite(*civ.data, civ.temp->Stream(), keys_).CopyHead()) {
+    if (Stop stop = Recorded())
+      return stop;
+    return Refuse(refusal->why, *civ.file, refusal->position);
+  }
+  personalities_eol_ = LineEndOf(*personalities_reader_);
+  Cursor reader(*personalities_reader_);
+  head_ = ReadPersonalitiesHead(reader);
+  Stream& pers = streams_[1];
+  Splice(*pers.data, pers.temp->Stream()).KeepTo(head_.end);
+  return Recorded();
+}
+
+Stop Rewrite::CheckStrategies() {
+  if (!head_.nested)
+    return std::nullopt;
+  const auto read = [](const GameFile& file, StrategyNames* names) -> Stop {
+    FileError error;
+    platform::FileHandle strategies = platform::FileOpen(file.path, 0, &error);
+    if (!strategies)
+      return messages::NothingChanged(error);
+    *names = ReadDefinedStrategies(*strategies);
+    if (strategies->Error())
+      return messages::NothingChanged(*strategies->Error());
+    return std::nullopt;
+  };
+  const GameFile& main = installation_.strategies;
+  if (!platform::FileExists(main.path))
+    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, {}});
+  if (Stop stop = read(main, &strategies_))
     return stop;
-  if (second_open >= 0 && second_open < head_end)
-    return Refuse(Refusal::NestedFirstRecord);
-  return {};
+  if (auto missing = MissingStrategies(strategies_, strategies_); !missing.empty())
+    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, missing});
+  for (const ScenarioStrategies& scenario : installation_.scenario_strategies) {
+    StrategyNames own;
+    if (Stop stop = read(scenario.strategies, &own))
+      return stop;
+    if (auto missing = MissingStrategies(strategies_, own); !missing.empty())
+      return messages::Refused(Refusal::ScenarioMissingStrategies,
+                               {0, "", scenario.scenario, missing});
+  }
+  return std::nullopt;
 }
 
 Stop Rewrite::RewriteLeaders(PersonList& generated) {
-  File& civ = civ_.In();
-  File& out = civ_.Out();
-  for (std::int64_t male_end; (male_end = CopyPastMarker(civ, -1, MaleKey, &out)) >= 0;) {
-    if (Stop stop = RewriteEntry(generated))
-      return stop;
-    // The female search must not pass over the next record's male entry, which would then keep
-    // its old personality: look where that entry is before copying up to the female one.
-    const std::int64_t after_value = civ.Tell();
-    const std::int64_t next_male = CopyToMarker(civ, -1, MaleKey, NoOutput);
-    const std::int64_t female_end = CopyPastMarker(civ, after_value, FemaleKey, &out);
-    const std::int64_t female_key = female_end - std::int64_t{FemaleKey.size()};
-    if (next_male >= 0 && (female_end < 0 || next_male < female_key)) {
-      if (Stop stop = Recorded())
-        return stop;
-      return Refuse(Refusal::FemaleMissing, male_end - std::int64_t{MaleKey.size()});
+  Stream& civ = streams_[0];
+  File& blocks = streams_[1].temp->Stream();
+  const auto next = [&]() {
+    auto person = std::make_unique<TPerson>();
+    const std::string name = person->GetName();
+    if (!IsInList(person.get(), &generated)) {
+      blocks.Write(WithLineEnds(head_.nested ? GetStrategyPersonalityText(*person, strategies_)
+                                             : person->GetPersonalityText(),
+                                personalities_eol_));
+      descriptions_.push_back("PERSONALITY_" + name + "_DESCRIPTION \"" + person->GetDescription() +
+                              "\"");
     }
-    if (female_end < 0)
-      break; // the last record has no female entry; the rest of the file is copied
-    if (Stop stop = RewriteEntry(generated))
-      return stop;
-  }
-  return {};
-}
-
-Stop Rewrite::RewriteEntry(PersonList& generated) {
-  auto person = std::make_unique<TPerson>();
-  const std::string name = person->GetName();
-  civ_.Out().Write(" \"PERSONALITY_" + name);
-  const std::int64_t key_end = civ_.In().Tell();
-  if (!PassOldValue(civ_.In())) {
+    generated.push_back(std::move(person));
+    return name;
+  };
+  if (auto refusal = LeaderRewrite(*civ.data, civ.temp->Stream(), keys_).RewriteEntries(next)) {
     if (Stop stop = Recorded())
       return stop;
-    return Refuse(Refusal::UnquotedValue, key_end);
+    return Refuse(refusal->why, *civ.file, refusal->position);
   }
-  if (!IsInList(person.get(), &generated)) {
-    pers_.Out().Write(person->GetPersonalityText());
-    gl_.Out().Write("\r\nPERSONALITY_" + name + "_DESCRIPTION \"" + person->GetDescription() +
-                    "\"");
-  }
-  generated.push_back(std::move(person));
-  return {};
+  return Recorded();
 }
 
-void Rewrite::CopyDescriptionTail() {
-  File& gl = gl_.In();
-  while (CopyToMarker(gl, -1, OldDescription, &gl_.Out()) >= 0)
-    CopyPastMarker(gl, -1, LineEnd, NoOutput);
+Stop Rewrite::CopyPersonalitiesRest() {
+  Stream& pers = streams_[1];
+  Cursor reader(*personalities_reader_);
+  Splice splice(*pers.data, pers.temp->Stream());
+  const std::int64_t unclosed = CopyWithoutEarlierRecords(reader, splice);
+  if (Stop stop = Recorded())
+    return stop;
+  if (unclosed >= 0)
+    return Refuse(Refusal::UnclosedRecord, *pers.file, unclosed);
+  return std::nullopt;
 }
 
-Stop Rewrite::Close() {
-  for (Stream* stream : {&civ_, &pers_, &gl_}) {
-    if (stream->In().Close())
-      continue;
+Stop Rewrite::Finish(Stream& stream) {
+  if (!stream.data->Close()) {
     if (Stop stop = Recorded())
       return stop;
     FileError error;
     error.operation = platform::FileOp::Close;
-    error.path = stream->file.path;
+    error.path = stream.file->path;
     error.reason = "failed";
     return messages::NothingChanged(error);
   }
+  stream.data.reset();
   FileError error;
-  for (Stream* stream : {&civ_, &pers_, &gl_}) {
-    if (!stream->temp->Finish(&error))
-      return messages::NothingChanged(error);
+  if (!stream.temp->Finish(&error))
+    return messages::NothingChanged(error);
+  return std::nullopt;
+}
+
+Stop Rewrite::FinishMain() {
+  personalities_reader_.reset();
+  for (Stream& stream : streams_) {
+    if (Stop stop = Finish(stream))
+      return stop;
   }
-  return {};
+  return std::nullopt;
+}
+
+Stop Rewrite::RewriteTable(const GameFile& file, const TableAnchor& anchor) {
+  Stream& stream = streams_.emplace_back(Stream{&file, nullptr, nullptr});
+  if (Stop stop = Open(stream))
+    return stop;
+  const std::string_view eol = LineEndOf(*stream.data);
+  const bool anchored =
+      ::RewriteTable(*stream.data, stream.temp->Stream(), anchor, descriptions_, eol);
+  if (Stop stop = Recorded())
+    return stop;
+  if (!anchored) {
+    // The barbarians' description is not in it: it cannot load with them anyway, and stays.
+    FileError error;
+    stream.data.reset();
+    const bool removed = stream.temp->Discard(&error);
+    streams_.pop_back();
+    return removed ? std::nullopt : Stop(messages::NothingChanged(error));
+  }
+  return Finish(stream);
 }
 
 Stop Rewrite::Recorded() {
-  for (Stream* stream : {&civ_, &pers_, &gl_}) {
-    if (stream->data && stream->data->Error())
-      return messages::NothingChanged(*stream->data->Error());
+  for (const Stream& stream : streams_) {
+    if (stream.data && stream.data->Error())
+      return messages::NothingChanged(*stream.data->Error());
   }
-  for (Stream* stream : {&civ_, &pers_, &gl_}) {
-    if (stream->temp && stream->temp->Stream().Error())
-      return messages::NothingChanged(*stream->temp->Stream().Error());
+  if (personalities_reader_ && personalities_reader_->Error())
+    return messages::NothingChanged(*personalities_reader_->Error());
+  for (const Stream& stream : streams_) {
+    if (stream.temp && stream.temp->Stream().Error())
+      return messages::NothingChanged(*stream.temp->Stream().Error());
   }
-  return {};
+  return std::nullopt;
 }
 
-Stop Rewrite::Refuse(Refusal why, std::int64_t civ_position) {
-  return messages::Refused(why, civ_position < 0 ? 0 : LineAt(civ_.file.path, civ_position));
+Stop Rewrite::Refuse(Refusal why, const GameFile& file, std::int64_t position) {
+  return messages::Refused(why, FoundAt(file.path, position));
 }
 
 std::string Rewrite::Abandon() {
   std::string trouble;
-  for (Stream* stream : {&civ_, &pers_, &gl_}) {
-    stream->data.reset();
+  personalities_reader_.reset();
+  for (Stream& stream : streams_) {
+    stream.data.reset();
     FileError error;
-    if (stream->temp && !stream->temp->Discard(&error) && trouble.empty())
+    if (stream.temp && !stream.temp->Discard(&error) && trouble.empty())
       trouble = messages::LeftBehind(error);
-    stream->temp.reset();
+    stream.temp.reset();
   }
   return trouble;
 }
 
-Stop Rewrite::Replace() {
-  Stream* order[] = {&civ_, &pers_, &gl_};
-  for (std::size_t i = 0; i < 3; ++i) {
+// How the boxes name a temporary file.
+std::string TempShown(const GameFile& file) {
+  return file.shown == file.name ? "~" + file.name : file.temp_path;
+}
+
+Rewrite::Replaced Rewrite::Replace() {
+  std::vector<std::string> folders; // that received a rename, in order, each once
+  const auto sync_folders = [&folders]() -> Stop {
+    for (const std::string& folder : folders) {
+      FileError error;
+      if (!platform::SyncFolder(folder, &error))
+        return messages::NotDurable(error);
+    }
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < streams_.size(); ++i) {
     FileError error;
-    if (order[i]->temp->Keep(&error))
+    if (streams_[i].temp->Keep(&error)) {
+      if (std::find(folders.begin(), folders.end(), streams_[i].file->folder) == folders.end())
+        folders.push_back(streams_[i].file->folder);
       continue;
+    }
     if (i == 0)
-      return messages::NothingChanged(error) + Abandon();
+      return {messages::NothingChanged(error) + Abandon(), false};
     // The temporary files not yet renamed hold the new contents that match the files already
-    // replaced: keep them, so that the player can finish by hand.
+    // replaced: keep them, so that the player can finish by hand. What was renamed is made to
+    // last as far as the system can.
     std::vector<std::string> replaced, not_replaced, kept;
-    for (std::size_t j = 0; j < 3; ++j) {
+    for (std::size_t j = 0; j < streams_.size(); ++j) {
       if (j < i) {
-        replaced.push_back(order[j]->file.name);
+        replaced.push_back(streams_[j].file->shown);
       } else {
-        not_replaced.push_back(order[j]->file.name);
-        kept.push_back("~" + order[j]->file.name);
-        order[j]->temp->KeepInPlace();
+        not_replaced.push_back(streams_[j].file->shown);
+        kept.push_back(TempShown(*streams_[j].file));
+        streams_[j].temp->KeepInPlace();
       }
     }
-    return messages::ReplacedPart(replaced, not_replaced, kept, error);
+    sync_folders();
+    return {messages::ReplacedPart(replaced, not_replaced, kept, error), false};
   }
-  for (Stream* stream : order) {
-    FileError error;
-    if (!platform::SyncFolder(stream->file.folder, &error))
-      return messages::NotDurable(stream->file.name, error);
-  }
-  return {};
+  return {sync_folders(), true};
 }
 
 } // namespace
@@ -322,27 +418,29 @@ void RandomizationRun(RunHost& host, std::uint32_t seed) {
   PersonList generated;
   RandomSource::Seed(seed);
 
-  const GameFiles files = GameFiles::InGameFolder();
-  for (const GameFile* file : {&files.civilisation, &files.personalities, &files.descriptions}) {
+  Installation installation = Installation::Main();
+  for (const GameFile* file :
+       {&installation.civilisation, &installation.personalities, &installation.english}) {
     if (platform::FileExists(file->path))
       continue;
     const std::string text = messages::NotFound(file->name);
     // A missing string table is announced twice: a plain message, then the error box.
-    if (file == &files.descriptions)
+    if (file == &installation.english)
       host.ShowMessage(text);
     host.ErrorBox(text, messages::ErrorCaption);
     return;
   }
 
-  Rewrite rewrite(files);
+  Rewrite rewrite(installation);
   if (Stop stop = rewrite.WriteAll(generated)) {
     host.ErrorBox(*stop + rewrite.Abandon(), messages::ErrorCaption);
     return;
   }
   generated.clear();
-  if (Stop stop = rewrite.Replace()) {
-    host.ErrorBox(*stop, messages::ErrorCaption);
-    return;
-  }
-  host.CloseMainWindow();
+  const Rewrite::Replaced replaced = rewrite.Replace();
+  if (replaced.stop)
+    host.ErrorBox(*replaced.stop, messages::ErrorCaption);
+  // Every file new: the run is done, whatever the system could not confirm.
+  if (replaced.completed)
+    host.CloseMainWindow();
 }

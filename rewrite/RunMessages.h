@@ -20,17 +20,29 @@ std::string NotFound(const std::string& name);
 // A file operation failed before anything was replaced.
 std::string NothingChanged(const platform::FileError& error);
 
-// Data the run refuses to rewrite, since the result would name personalities it removes or
-// cut a personality in half.
+// Data the run refuses to rewrite, since the result would leave a leader, a scenario or a
+// language of the game naming something that is not there, or lose what the game holds.
 enum class Refusal {
-  NoHeadAnchor,      // civilisation.txt: no CIV_PERSONALITY_MALE "..." at all
-  MaleBeforeAnchor,  // civilisation.txt: the first male entry is not in that form
-  FemaleMissing,     // civilisation.txt: a male entry, then the next male entry, no female between
-  UnquotedValue,     // civilisation.txt: a value not quoted on its key's line
-  NestedFirstRecord, // personalities.txt: the first "}" closes a block inside the first record
+  NoHeadAnchor,     // civilisation.txt: no leader entry to take for the barbarians'
+  MaleBeforeAnchor, // civilisation.txt: the first male entry is not CIV_PERSONALITY_MALE "..."
+  FemaleMissing,    // civilisation.txt: a male entry, then the next male entry, no female between
+  UnquotedValue,    // civilisation.txt: a value not in double quotes on its key's line
+  MissingValue,     // civilisation.txt, the edition's keys: no value on the key's line
+  BothSpellings,    // civilisation.txt: CIV_PERSONALITY_MALE and PersonalityMale entries both
+  UnclosedRecord,   // personalities.txt: a record whose braces never close
+  ScenarioWithoutCivilisation, // a scenario with personalities.txt but no civilisation.txt
+  MissingStrategies,           // strategies.txt lacks strategies the new records would name
+  ScenarioMissingStrategies,   // a scenario's own strategies.txt lacks them
 };
-// line: where in the file the case was found, 1 for the first line; 0 when not known.
-std::string Refused(Refusal why, std::int64_t line);
+
+// What was found where the run refuses: as much as the case has.
+struct Found {
+  std::int64_t line = 0;            // in its file, 1 for the first; 0 when not known
+  std::string text;                 // what stands on that line
+  std::string where;                // the scenario folder or file concerned
+  std::vector<std::string> missing; // the strategies lacking
+};
+std::string Refused(Refusal why, const Found& found = {});
 
 // A replace failed after others had succeeded: the game's files no longer match each other.
 std::string ReplacedPart(const std::vector<std::string>& replaced,
@@ -38,8 +50,8 @@ std::string ReplacedPart(const std::vector<std::string>& replaced,
                          const std::vector<std::string>& kept_temps,
                          const platform::FileError& error);
 
-// Everything was replaced, but the system could not make the rename of name durable.
-std::string NotDurable(const std::string& name, const platform::FileError& error);
+// Everything was replaced, but the system could not confirm that the renames are on disk.
+std::string NotDurable(const platform::FileError& error);
 
 // Appended when a temporary file that should have gone could not be removed.
 std::string LeftBehind(const platform::FileError& error);

@@ -3,6 +3,7 @@
 #include "platform/SystemFile.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -112,6 +113,38 @@ int Remove(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int Writable(const std::string& path) {
+  // As the effective user, who does the writing; root may replace anything on a writable disk.
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) < 0 ? errno : 0;
+}
+
+int ListFolders(const std::string& folder, std::vector<std::string>* names) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr)
+    return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    struct stat status;
+    if (name != "." && name != ".." && ::stat((folder + "/" + name).c_str(), &status) == 0 &&
+        S_ISDIR(status.st_mode))
+      names->push_back(name);
+    errno = 0;
+  }
+  const int code = errno;
+  ::closedir(listing);
+  return code;
+}
+
+bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* index) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0)
+    return false;
+  *volume = static_cast<std::uint64_t>(status.st_dev);
+  *index = static_cast<std::uint64_t>(status.st_ino);
+  return true;
 }
 
 int SyncFolder(const std::string& folder) {

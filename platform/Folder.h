@@ -1,0 +1,32 @@
+#pragma once
+
+// Folder services: which folders a folder holds, and whether two paths name one file. The
+// run needs both to find every string table of an installation, and to take a file that is
+// reachable through two paths (a link, or another spelling of its name where case does not
+// matter) only once.
+
+#include "platform/File.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The names of the folders directly inside folder (links to folders count), sorted byte by
+// byte. A folder that does not exist holds none. False, with error filled, when the folder
+// exists but cannot be read.
+bool ListFolders(const std::string& folder, std::vector<std::string>* names, FileError* error);
+
+// What the system knows a file by, whatever path leads to it.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file path names, following links; nullopt when it cannot be told.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+} // namespace platform

@@ -1,0 +1,134 @@
+#include "rewrite/Installation.h"
+
+#include "platform/File.h"
+#include "platform/Folder.h"
+#include "platform/Path.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
+namespace {
+
+using platform::JoinPath;
+
+GameFile InFolder(std::initializer_list<std::string_view> folder, const std::string& name) {
+  GameFile file;
+  file.name = name;
+  file.shown = name;
+  file.folder = JoinPath(folder);
+  file.path = JoinPath({file.folder, name});
+  // Appended, not "~" + name: MinGW's g++ 12 at -O3 warns of a false overlap there.
+  std::string temp = "~";
+  temp += name;
+  file.temp_path = JoinPath({file.folder, temp});
+  for (std::string_view part : folder)
+    (file.ordered += part) += '/';
+  file.ordered += name;
+  return file;
+}
+
+GameFile Table(std::initializer_list<std::string_view> folder) {
+  GameFile table = InFolder(folder, "gl_str.txt");
+  table.shown = table.path; // every table is a gl_str.txt
+  return table;
+}
+
+// The same file reached twice (a link; another case of a name where case does not count) is
+// taken once, where it is met first.
+class Taken {
+public:
+  bool Add(const std::string& path) {
+    const auto identity = platform::IdentityOf(path);
+    if (!identity)
+      return true;
+    if (std::find(seen_.begin(), seen_.end(), *identity) != seen_.end())
+      return false;
+    seen_.push_back(*identity);
+    return true;
+  }
+
+private:
+  std::vector<platform::FileIdentity> seen_;
+};
+
+} // namespace
+
+Installation Installation::Main() {
+  Installation installation;
+  installation.civilisation = InFolder({"ctp2_data", "default", "gamedata"}, "civilisation.txt");
+  installation.personalities = InFolder({"ctp2_data", "default", "aidata"}, "personalities.txt");
+  installation.english = Table({"ctp2_data", "english", "gamedata"});
+  installation.english.shown = installation.english.path;
+  installation.strategies = InFolder({"ctp2_data", "default", "aidata"}, "strategies.txt");
+  installation.strategies.shown = installation.strategies.path;
+  return installation;
+}
+
+Stop FindTables(Installation& installation) {
+  std::vector<GameFile> tables;
+  std::vector<std::string> names;
+  platform::FileError error;
+  const auto list = [&](const std::string& folder) {
+    return platform::ListFolders(folder, &names, &error);
+  };
+
+  if (!list("ctp2_data"))
+    return messages::NothingChanged(error);
+  for (const std::string& language : std::vector<std::string>(names)) {
+    GameFile table = Table({"ctp2_data", language, "gamedata"});
+    if (language != "english" && platform::FileExists(table.path))
+      tables.push_back(table);
+  }
+
+  // Every scenario folder, in the order of their paths, which is the order they are judged in.
+  if (!list("Scenarios"))
+    return messages::NothingChanged(error);
+  struct Scenario {
+    std::string ordered, name, folder;
+    bool operator<(const Scenario& other) const { return ordered < other.ordered; }
+  };
+  std::vector<Scenario> scenarios;
+  for (const std::string& scenario : std::vector<std::string>(names)) {
+    if (!list(JoinPath({"Scenarios", scenario})))
+      return messages::NothingChanged(error);
+    for (const std::string& folder : names)
+      scenarios.push_back({"Scenarios/" + scenario + "/" + folder, scenario, folder});
+  }
+  std::sort(scenarios.begin(), scenarios.end());
+
+  for (const Scenario& scenario : scenarios) {
+    const std::string root = JoinPath({"Scenarios", scenario.name, scenario.folder});
+    if (platform::FileExists(JoinPath({root, "default", "aidata", "personalities.txt"}))) {
+      // It plays with its own personalities, and, unless it has one, the main civilisation.
+      if (!platform::FileExists(JoinPath({root, "default", "gamedata", "civilisation.txt"})))
+        return messages::Refused(messages::Refusal::ScenarioWithoutCivilisation, {0, "", root, {}});
+      continue;
+    }
+    GameFile strategies = InFolder(
+        {"Scenarios", scenario.name, scenario.folder, "default", "aidata"}, "strategies.txt");
+    if (platform::FileExists(strategies.path)) {
+      strategies.shown = strategies.path;
+      installation.scenario_strategies.push_back({root, strategies});
+    }
+    if (!list(root))
+      return messages::NothingChanged(error);
+    for (const std::string& language : names) {
+      GameFile table = Table({"Scenarios", scenario.name, scenario.folder, language, "gamedata"});
+      if (platform::FileExists(table.path))
+        tables.push_back(table);
+    }
+  }
+
+  std::sort(tables.begin(), tables.end(),
+            [](const GameFile& a, const GameFile& b) { return a.ordered < b.ordered; });
+  Taken taken;
+  for (const std::string& path :
+       {installation.civilisation.path, installation.personalities.path, installation.english.path})
+    taken.Add(path);
+  for (const GameFile& table : tables) {
+    if (taken.Add(table.path))
+      installation.tables.push_back(table);
+  }
+  return std::nullopt;
+}
