@@ -52,6 +52,7 @@ messages::Found FoundAt(const std::string& path, std::int64_t position) {
   text.resize(
       static_cast<std::size_t>(std::max<std::int64_t>(0, file->Read(text.data(), Longest + 1))));
   text = text.substr(0, text.find_first_of("\r\n"));
+  text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
   if (text.size() > Longest)
     text = text.substr(0, Longest) + "...";
   if (file->Error())
