@@ -1,7 +1,7 @@
 // The run's way to the disk, read from the file layer's journal of what it did: every new
 // version is on the disk before it takes a data file's place, every rename is made durable by a
-// sync of its folder afterwards, and a data file is only ever read and replaced, never written
-// or removed.
+// sync of its folder afterwards, a data file is only ever read and replaced, never written or
+// removed; and a temporary file the run cannot remove after a stop is named in its error box.
 //
 // The checks learn which files are data files and which are temporaries from the journal
 // itself (what the run opens for reading, what it creates, what it renames over what), so they
@@ -12,7 +12,9 @@
 #include "RunModel.h"
 
 #include "platform/FileFaults.h"
+#include "platform/SystemFile.h"
 #include "rewrite/Run.h"
+#include "rewrite/RunMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,10 +63,13 @@ std::vector<std::string> PathsOf(const Journal& journal, FileOp op) {
   return paths;
 }
 
-// The run on the game folder that is the working directory, with its journal.
-Journal RunJournaled(RecordingHost& host) {
+// The run on the game folder that is the working directory, with its journal. fail_delete:
+// the removal to fail, counted from 1; 0 fails none.
+Journal RunJournaled(RecordingHost& host, std::uint64_t fail_delete = 0) {
   faults::Reset();
   faults::StartJournal();
+  if (fail_delete != 0)
+    faults::FailNth(FileOp::Delete, fail_delete);
   RandomizationRun(host, kSeed);
   Journal journal = faults::Journal();
   faults::Reset();
@@ -81,6 +87,17 @@ std::vector<std::string> TemporariesOf(const Game& game) {
   const std::vector<std::string> created = PathsOf(journal, FileOp::Create);
   EXPECT_FALSE(created.empty());
   return created;
+}
+
+// What the system says when the seam fails an operation of kind op on path.
+platform::FileError InjectedFault(FileOp op, const std::string& path) {
+  platform::FileError error;
+  error.operation = op;
+  error.path = path;
+  error.code = platform::sys::FaultCode(op);
+  error.reason = platform::sys::ErrorText(error.code);
+  error.access_denied = platform::sys::IsAccessDenied(error.code);
+  return error;
 }
 
 // A file that takes the file layer several blocks to write.
@@ -237,6 +254,61 @@ TEST(RunDurability, DataFilesAreOnlyReadAndReplacedAndOnlyTemporariesRemoved) {
         name += target.filename().string();
         EXPECT_TRUE(Same(entry.path, (target.parent_path() / name).string())) << Show(entry);
       }
+    }
+  }
+}
+
+// After a stop, each removal of one of the run's own temporary files failed in turn: the box
+// says what stopped the run and then that this file could not be removed, and the file is the
+// only one left behind.
+TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
+  const std::vector<std::string> temporaries = TemporariesOf(SampleGame());
+  const Scenario stops[] = {
+      {"RefusedData", RefusedGame(), nullptr},
+      {"LastTemporaryPathTakenByAFolder", SampleGame(),
+       [](const std::vector<std::string>& temps) { fs::create_directory(temps.back()); }},
+  };
+  for (const Scenario& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    // The stop on its own, and the removals of the run's own temporary files after it.
+    std::string stopped;
+    std::vector<std::pair<std::uint64_t, std::string>> own_removals; // count of Delete, path
+    {
+      GameFolder folder;
+      folder.Put(stop.game);
+      if (stop.setup)
+        stop.setup(temporaries);
+      RecordingHost host;
+      const Journal journal = RunJournaled(host);
+      stopped = host.OnlyError();
+      ASSERT_FALSE(stopped.empty());
+      std::uint64_t removals = 0;
+      std::vector<std::string> created;
+      for (const Operation& entry : journal) {
+        if (entry.op == FileOp::Create)
+          created.push_back(entry.path);
+        if (entry.op != FileOp::Delete)
+          continue;
+        ++removals;
+        if (Contains(created, entry.path))
+          own_removals.emplace_back(removals, entry.path);
+      }
+      ASSERT_FALSE(own_removals.empty()) << "the stop comes before any temporary file exists";
+    }
+    for (const auto& [nth, path] : own_removals) {
+      SCOPED_TRACE("removal " + std::to_string(nth) + ", of " + path);
+      GameFolder folder;
+      folder.Put(stop.game);
+      if (stop.setup)
+        stop.setup(temporaries);
+      RecordingHost host;
+      RunJournaled(host, nth);
+      EXPECT_EQ(host.OnlyError(),
+                stopped + messages::LeftBehind(InjectedFault(FileOp::Delete, path)));
+      const std::vector<std::string> left = folder.Temporaries();
+      EXPECT_TRUE(left.size() == 1 && Same(left.front(), path))
+          << left.size() << " temporary files left";
+      EXPECT_EQ(folder.Get(), stop.game);
     }
   }
 }
