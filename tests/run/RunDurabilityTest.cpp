@@ -1,7 +1,8 @@
 // The run's way to the disk, read from the file layer's journal of what it did: every new
 // version is on the disk before it takes a data file's place, every rename is made durable by a
 // sync of its folder afterwards, a data file is only ever read and replaced, never written or
-// removed; and a temporary file the run cannot remove after a stop is named in its error box.
+// removed; a temporary file the run cannot remove after a stop is named in its error box, and
+// what stands at a temporary path and cannot be removed is not the run's, so it is left alone.
 //
 // The checks learn which files are data files and which are temporaries from the journal
 // itself (what the run opens for reading, what it creates, what it renames over what), so they
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,6 +89,13 @@ std::vector<std::string> TemporariesOf(const Game& game) {
   const std::vector<std::string> created = PathsOf(journal, FileOp::Create);
   EXPECT_FALSE(created.empty());
   return created;
+}
+
+// What a file holds, or nothing when no file is there.
+std::optional<std::string> ContentsOf(const fs::path& path) {
+  if (!fs::is_regular_file(path))
+    return std::nullopt;
+  return GameFolder::Read(path);
 }
 
 // What the system says when the seam fails an operation of kind op on path.
@@ -309,6 +318,82 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
       EXPECT_TRUE(left.size() == 1 && Same(left.front(), path))
           << left.size() << " temporary files left";
       EXPECT_EQ(folder.Get(), stop.game);
+    }
+  }
+}
+
+// Stale files stand at every temporary path, and the removal of one of them fails: the run
+// stops with a box naming it, does not try to remove it again, and leaves it as it was.
+TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
+  const Game game = SampleGame();
+  const std::vector<std::string> temporaries = TemporariesOf(game);
+  // The first removal at each temporary path, counted over all removals, with stale files at all.
+  std::vector<std::uint64_t> first_removal(temporaries.size(), 0);
+  {
+    GameFolder folder;
+    folder.Put(game);
+    PutStale(temporaries);
+    RecordingHost host;
+    const Journal journal = RunJournaled(host);
+    ASSERT_TRUE(host.Closed());
+    std::uint64_t removals = 0;
+    for (const Operation& entry : journal) {
+      if (entry.op != FileOp::Delete)
+        continue;
+      ++removals;
+      for (std::size_t t = 0; t < temporaries.size(); ++t) {
+        if (Same(entry.path, temporaries[t]) && first_removal[t] == 0)
+          first_removal[t] = removals;
+      }
+    }
+  }
+  struct Way {
+    const char* name;
+    bool folder; // a folder stands there (no removal can take it); otherwise the removal fails
+  };
+  for (const Way way : {Way{"RemovalFails", false}, Way{"AFolderStandsThere", true}}) {
+    for (std::size_t t = 0; t < temporaries.size(); ++t) {
+      const std::string& blocked = temporaries[t];
+      SCOPED_TRACE(std::string(way.name) + " at " + blocked);
+      ASSERT_NE(first_removal[t], 0u) << "stale file never removed";
+      GameFolder folder;
+      folder.Put(game);
+      PutStale(temporaries);
+      const std::string stale = GameFolder::Read(blocked);
+      const fs::path kept = way.folder ? fs::path(blocked) / "inside.txt" : fs::path(blocked);
+      if (way.folder) {
+        fs::remove(blocked);
+        fs::create_directory(blocked);
+        GameFolder::Write(kept, stale);
+      }
+      RecordingHost host;
+      const Journal journal = RunJournaled(host, way.folder ? 0 : first_removal[t]);
+
+      const std::string box = host.OnlyError();
+      EXPECT_NE(box.find(blocked), std::string::npos) << box;
+      EXPECT_NE(box.find("Nothing was changed"), std::string::npos) << box;
+      EXPECT_EQ(folder.Get(), game);
+      std::vector<Operation> at_blocked;
+      std::copy_if(journal.begin(), journal.end(), std::back_inserter(at_blocked),
+                   [&](const Operation& entry) { return Same(entry.path, blocked); });
+      ASSERT_FALSE(at_blocked.empty());
+      EXPECT_EQ(at_blocked.front().op, FileOp::Delete);
+      EXPECT_EQ(at_blocked.size(), 1u) << "and then " << Show(at_blocked.back());
+      EXPECT_EQ(ContentsOf(kept), stale);
+      EXPECT_EQ(fs::is_directory(blocked), way.folder);
+      // The other stale files: either the run got to them, and then nothing of them or of its
+      // own files there is left, or it did not, and they are as they were.
+      for (const std::string& other : temporaries) {
+        if (Same(other, blocked))
+          continue;
+        const bool touched = std::any_of(journal.begin(), journal.end(),
+                                         [&](const Operation& e) { return Same(e.path, other); });
+        if (touched) {
+          EXPECT_FALSE(fs::exists(other)) << other;
+        } else {
+          EXPECT_EQ(ContentsOf(other), "left by an earlier run in " + other);
+        }
+      }
     }
   }
 }
