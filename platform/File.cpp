@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -18,11 +19,16 @@ constexpr std::size_t BlockSize = 64 * 1024;
 // Room beside a block for the bytes a scan keeps when it asks for more (a marker's length).
 constexpr std::size_t KeepRoom = 4 * 1024;
 
-// Every call on the system passes the fault seam first, which counts it and may fail it.
-template <typename Call> int Checked(FileOp op, Call call) {
-  if (const int fault = faults::Strike(op))
+// Every call on the system passes the fault seam first, which counts it (and, when a test
+// asks, writes it down with its path) and may fail it.
+template <typename Call>
+int Checked(FileOp op, std::string_view path, std::string_view target, Call call) {
+  if (const int fault = faults::Strike(op, path, target))
     return fault;
   return call();
+}
+template <typename Call> int Checked(FileOp op, std::string_view path, Call call) {
+  return Checked(op, path, {}, call);
 }
 
 void Report(FileError* out, FileError error) {
@@ -157,7 +163,7 @@ bool File::SystemSeek(std::int64_t offset, int origin) {
   Buffer& b = *buffer_;
   std::int64_t position = 0;
   const int code =
-      Checked(FileOp::Seek, [&] { return sys::Seek(native_, offset, origin, &position); });
+      Checked(FileOp::Seek, path_, [&] { return sys::Seek(native_, offset, origin, &position); });
   if (code != 0)
     return Fail(FileOp::Seek, code);
   b.DropReadAhead();
@@ -236,7 +242,7 @@ bool File::Fill(std::size_t at_least) {
         b.ahead_length + room - beyond >= at_least)
       room -= beyond;
     const int code =
-        Checked(FileOp::Read, [&] { return sys::Read(native_, into, room, &delivered); });
+        Checked(FileOp::Read, path_, [&] { return sys::Read(native_, into, room, &delivered); });
     if (code != 0)
       return Fail(FileOp::Read, code);
     if (delivered == 0) {
@@ -275,7 +281,7 @@ std::int64_t File::Read(void* buffer, std::int64_t count) {
         break;
       b.DropReadAhead();
       std::size_t got = 0;
-      const int code = Checked(FileOp::Read, [&] {
+      const int code = Checked(FileOp::Read, path_, [&] {
         return sys::Read(native_, into + delivered, wanted - delivered, &got);
       });
       if (code != 0) {
@@ -324,7 +330,8 @@ std::int64_t File::Write(const void* data, std::int64_t count) {
     const std::size_t to_boundary = BlockSize - static_cast<std::size_t>(b.system % BlockSize);
     if (b.pending_length == 0 && to_boundary == BlockSize && left >= BlockSize) {
       const std::size_t whole = left - left % BlockSize;
-      const int code = Checked(FileOp::Write, [&] { return sys::Write(native_, next, whole); });
+      const int code =
+          Checked(FileOp::Write, path_, [&] { return sys::Write(native_, next, whole); });
       if (code != 0) {
         Fail(FileOp::Write, code);
         return -1;
@@ -355,7 +362,7 @@ bool File::Flush() {
     return true;
   const std::size_t size = std::exchange(b.pending_length, 0);
   const int code =
-      Checked(FileOp::Write, [&] { return sys::Write(native_, b.pending.get(), size); });
+      Checked(FileOp::Write, path_, [&] { return sys::Write(native_, b.pending.get(), size); });
   if (code != 0)
     return Fail(FileOp::Write, code);
   b.system += static_cast<std::int64_t>(size);
@@ -365,7 +372,7 @@ bool File::Flush() {
 bool File::Sync() {
   if (!Flush())
     return false;
-  const int code = Checked(FileOp::Sync, [&] { return sys::Sync(native_); });
+  const int code = Checked(FileOp::Sync, path_, [&] { return sys::Sync(native_); });
   return code == 0 || Fail(FileOp::Sync, code);
 }
 
@@ -375,7 +382,7 @@ bool File::Close() {
   if (Usable())
     Flush();
   // A failed close still releases the native file, so the seam's fault must not keep it open.
-  const int fault = faults::Strike(FileOp::Close);
+  const int fault = faults::Strike(FileOp::Close, path_);
   const int code = sys::Close(native_);
   native_ = sys::NoNative;
   buffer_->ahead.reset();
@@ -392,7 +399,7 @@ bool FileExists(const std::string& path) {
 
 FileHandle FileOpen(const std::string& path, int /*mode*/, FileError* error) {
   sys::Native native = sys::NoNative;
-  const int code = Checked(FileOp::Open, [&] { return sys::OpenForReading(path, &native); });
+  const int code = Checked(FileOp::Open, path, [&] { return sys::OpenForReading(path, &native); });
   if (code != 0) {
     Report(error, FileError::Of(FileOp::Open, path, code));
     return nullptr;
@@ -403,7 +410,8 @@ FileHandle FileOpen(const std::string& path, int /*mode*/, FileError* error) {
 FileHandle FileCreate(const std::string& path, FileError* error, CreateMode mode) {
   sys::Native native = sys::NoNative;
   const bool exclusive = mode == CreateMode::Exclusive;
-  const int code = Checked(FileOp::Create, [&] { return sys::Create(path, exclusive, &native); });
+  const int code =
+      Checked(FileOp::Create, path, [&] { return sys::Create(path, exclusive, &native); });
   if (code != 0) {
     Report(error, FileError::Of(FileOp::Create, path, code));
     return nullptr;
@@ -412,7 +420,7 @@ FileHandle FileCreate(const std::string& path, FileError* error, CreateMode mode
 }
 
 bool DeleteFile(const std::string& path, FileError* error, bool missing_ok) {
-  const int code = Checked(FileOp::Delete, [&] { return sys::Remove(path); });
+  const int code = Checked(FileOp::Delete, path, [&] { return sys::Remove(path); });
   if (code == 0 || (missing_ok && sys::IsNotFound(code)))
     return true;
   Report(error, FileError::Of(FileOp::Delete, path, code));
@@ -420,7 +428,7 @@ bool DeleteFile(const std::string& path, FileError* error, bool missing_ok) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to, FileError* error) {
-  const int code = Checked(FileOp::Rename, [&] { return sys::Rename(from, to); });
+  const int code = Checked(FileOp::Rename, from, to, [&] { return sys::Rename(from, to); });
   if (code == 0)
     return true;
   Report(error, FileError::Of(FileOp::Rename, from, code, to));
@@ -436,7 +444,7 @@ bool CheckReplaceable(const std::string& path, FileError* error) {
 }
 
 bool SyncFolder(const std::string& folder, FileError* error) {
-  const int code = Checked(FileOp::Sync, [&] { return sys::SyncFolder(folder); });
+  const int code = Checked(FileOp::Sync, folder, [&] { return sys::SyncFolder(folder); });
   if (code == 0)
     return true;
   Report(error, FileError::Of(FileOp::Sync, folder, code));

@@ -11,6 +11,8 @@ namespace {
 Counts performed;
 FileOp armed_op = FileOp::Open;
 std::uint64_t armed_at = 0; // the count of armed_op that fails; 0: nothing armed
+bool journal_kept = false;
+std::vector<Operation> journal;
 
 } // namespace
 
@@ -21,6 +23,8 @@ std::uint64_t Counts::Total() const {
 void Reset() {
   performed = {};
   armed_at = 0;
+  journal_kept = false;
+  journal = {};
 }
 
 Counts Performed() {
@@ -32,8 +36,18 @@ void FailNth(FileOp op, std::uint64_t nth) {
   armed_at = nth == 0 ? 0 : performed[op] + nth;
 }
 
-int Strike(FileOp op) {
+void StartJournal() {
+  journal_kept = true;
+}
+
+std::vector<Operation> Journal() {
+  return journal;
+}
+
+int Strike(FileOp op, std::string_view path, std::string_view target) {
   const std::uint64_t count = ++performed.of[static_cast<int>(op)];
+  if (journal_kept)
+    journal.push_back({op, std::string(path), std::string(target)});
   if (armed_at != 0 && op == armed_op && count == armed_at) {
     armed_at = 0;
     return sys::FaultCode(op);

@@ -6,11 +6,19 @@
 // SyncFolder counts as a Sync; FileExists, which changes nothing, is not counted. A position
 // query or a seek inside a handle's read-ahead performs nothing on the system, so it is not
 // counted either.
+//
+// A test can also have the operations written down in order, each with its kind and path, to
+// check what happens to which file when: that a file is on the disk before it is renamed over
+// another, that nothing but a temporary file is ever removed. The journal is kept only when a
+// test asks for it, so that otherwise no path is copied.
 
 #include "platform/File.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::faults {
 
@@ -20,7 +28,18 @@ struct Counts {
   std::uint64_t Total() const;
 };
 
-// Zeroes the counts and disarms every fault.
+// One operation as the journal has it.
+struct Operation {
+  FileOp op = FileOp::Open;
+  // The file opened, created, read, written, synced, closed or removed, as the layer was given
+  // it (for a handle: the path it was opened with); a rename's old name; a SyncFolder's folder.
+  std::string path;
+  std::string target; // a rename's new name; empty for every other operation
+
+  bool operator==(const Operation&) const = default;
+};
+
+// Zeroes the counts, disarms every fault, and empties and stops the journal.
 void Reset();
 // The operations performed since the last Reset.
 Counts Performed();
@@ -28,8 +47,16 @@ Counts Performed();
 // is armed at a time: arming replaces the previous one; nth 0 disarms.
 void FailNth(FileOp op, std::uint64_t nth);
 
-// For the file layer only: counts one operation of kind op about to be performed on the
-// system, and returns the error code it must fail with instead, or 0 to go ahead.
-int Strike(FileOp op);
+// Writes down every operation from now on until the next Reset, the ones failed here included
+// (as attempted). The folder syncs are written down as the run asks for them on every system,
+// also where the system half has nothing to do for them (Windows).
+void StartJournal();
+// The operations written down since StartJournal, in the order they were performed.
+std::vector<Operation> Journal();
+
+// For the file layer only: counts one operation of kind op on path (a rename's: from path to
+// target) about to be performed on the system, and returns the error code it must fail with
+// instead, or 0 to go ahead.
+int Strike(FileOp op, std::string_view path, std::string_view target = {});
 
 } // namespace platform::faults

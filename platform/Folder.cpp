@@ -10,7 +10,7 @@ namespace platform {
 bool ListFolders(const std::string& folder, std::vector<std::string>* names, FileError* error) {
   names->clear();
   // Reading a folder is opening it, as far as the fault seam is concerned.
-  int code = faults::Strike(FileOp::Open);
+  int code = faults::Strike(FileOp::Open, folder);
   if (code == 0)
     code = sys::ListFolders(folder, names);
   if (code != 0) {

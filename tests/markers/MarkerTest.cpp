@@ -74,6 +74,7 @@ const Case Cases[] = {
      {14, "ARKdefMARK", 14},
      {10, "ARKdef", 10}},
     {"marker fills the last L bytes", "abcdMARK", 0, "MARK", {8, "abcdMARK", 8}, {4, "abcd", 4}},
+    {"exactly L bytes left, all of the marker", "abcdMARK", 4, "MARK", {8, "MARK", 8}, {4, "", 4}},
     {"not found", "abcMARKdef", 2, "MARX", {-1, "cMARKdef", 10}, {-1, "cMARKdef", 10}},
     {"fewer than L bytes behind s", "abcMARK", 5, "RK!?", {-1, "RK", 7}, {-1, "RK", 7}},
     {"fewer than L bytes, all of a match", "abcMA", 3, "MARK", {-1, "MA", 5}, {-1, "MA", 5}},

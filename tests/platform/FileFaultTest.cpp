@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +193,70 @@ TEST_F(FileFaultTest, DisarmingAndRearming) {
   faults::FailNth(FileOp::Open, 1);
   faults::Reset();
   EXPECT_NE(platform::FileOpen(path, 0, nullptr), nullptr);
+}
+
+// Every operation on the system is written down in order with its paths, a failed one too;
+// a SyncFolder as a Sync of the folder, on every system.
+TEST_F(FileFaultTest, TheJournalWritesDownEachOperationWithItsPaths) {
+  const std::string from = folder_ / "new.txt";
+  const std::string to = folder_.Put("data.txt", "old");
+  const auto work = [&] {
+    auto file = platform::FileCreate(from, nullptr);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Write("abc"), 3);
+    ASSERT_TRUE(file->Sync());
+    ASSERT_TRUE(file->Close());
+    ASSERT_TRUE(platform::RenameFile(from, to, nullptr));
+    ASSERT_TRUE(platform::SyncFolder(folder_.Folder(), nullptr));
+    auto again = platform::FileOpen(to, 0, nullptr);
+    ASSERT_NE(again, nullptr);
+    char bytes[3];
+    ASSERT_EQ(again->Read(bytes, 3), 3);
+    ASSERT_EQ(again->Seek(0, 2), 3);
+    ASSERT_TRUE(again->Close());
+    faults::FailNth(FileOp::Delete, 1);
+    ASSERT_FALSE(platform::DeleteFile(to, nullptr));
+    ASSERT_TRUE(platform::DeleteFile(to, nullptr));
+    EXPECT_FALSE(platform::FileExists(to));
+  };
+
+  work();
+  EXPECT_TRUE(faults::Journal().empty()) << "written down without being asked";
+
+  faults::Reset();
+  folder_.Put("data.txt", "old");
+  faults::StartJournal();
+  work();
+  using Op = faults::Operation;
+  const std::vector<Op> expected = {
+      {FileOp::Create, from, ""}, {FileOp::Write, from, ""},  {FileOp::Sync, from, ""},
+      {FileOp::Close, from, ""},  {FileOp::Rename, from, to}, {FileOp::Sync, folder_.Folder(), ""},
+      {FileOp::Open, to, ""},     {FileOp::Read, to, ""},     {FileOp::Seek, to, ""},
+      {FileOp::Close, to, ""},    {FileOp::Delete, to, ""},   {FileOp::Delete, to, ""},
+  };
+  const std::vector<Op> journal = faults::Journal();
+  ASSERT_EQ(journal.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(journal[i], expected[i])
+        << "entry " << i << ": " << platform::FileOpName(journal[i].op) << " '" << journal[i].path
+        << "' '" << journal[i].target << "'";
+  }
+  // The journal and the counts see the same operations.
+  const faults::Counts counts = faults::Performed();
+  for (int op = 0; op < platform::FileOpCount; ++op) {
+    const auto kind = static_cast<FileOp>(op);
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [&](const Op& entry) { return entry.op == kind; }),
+              static_cast<std::ptrdiff_t>(counts[kind]))
+        << platform::FileOpName(kind);
+  }
+
+  // Reset empties the journal and stops it.
+  faults::Reset();
+  EXPECT_TRUE(faults::Journal().empty());
+  EXPECT_FALSE(platform::FileOpen(to, 0, nullptr));
+  EXPECT_TRUE(faults::Journal().empty());
+  EXPECT_EQ(faults::Performed()[FileOp::Open], 1u);
 }
 
 // Fail each write of a long output in turn: a lost write is always reported by the time the

@@ -1,0 +1,401 @@
+// The run's way to the disk, read from the file layer's journal of what it did: every new
+// version is on the disk before it takes a data file's place, every rename is made durable by a
+// sync of its folder afterwards, a data file is only ever read and replaced, never written or
+// removed; a temporary file the run cannot remove after a stop is named in its error box, and
+// what stands at a temporary path and cannot be removed is not the run's, so it is left alone.
+//
+// The checks learn which files are data files and which are temporaries from the journal
+// itself (what the run opens for reading, what it creates, what it renames over what), so they
+// hold for whatever files the run replaces.
+
+#include "GameFolder.h"
+#include "RecordingHost.h"
+#include "RunModel.h"
+
+#include "platform/FileFaults.h"
+#include "platform/SystemFile.h"
+#include "rewrite/Run.h"
+#include "rewrite/RunMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace faults = platform::faults;
+using faults::Operation;
+using platform::FileOp;
+using run_model::Game;
+using Journal = std::vector<Operation>;
+
+constexpr std::uint32_t kSeed = 515;
+
+std::string Show(const Operation& entry) {
+  std::string text = std::string(platform::FileOpName(entry.op)) + " '" + entry.path + "'";
+  return entry.target.empty() ? text : text + " to '" + entry.target + "'";
+}
+
+bool Same(const std::string& a, const std::string& b) {
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+bool Contains(const std::vector<std::string>& paths, const std::string& path) {
+  return std::any_of(paths.begin(), paths.end(),
+                     [&](const std::string& each) { return Same(each, path); });
+}
+
+// The paths of the operations of kind op, each once, in the order first met.
+std::vector<std::string> PathsOf(const Journal& journal, FileOp op) {
+  std::vector<std::string> paths;
+  for (const Operation& entry : journal) {
+    if (entry.op == op && !Contains(paths, entry.path))
+      paths.push_back(entry.path);
+  }
+  return paths;
+}
+
+// The run on the game folder that is the working directory, with its journal. fail_delete:
+// the removal to fail, counted from 1; 0 fails none.
+Journal RunJournaled(RecordingHost& host, std::uint64_t fail_delete = 0) {
+  faults::Reset();
+  faults::StartJournal();
+  if (fail_delete != 0)
+    faults::FailNth(FileOp::Delete, fail_delete);
+  RandomizationRun(host, kSeed);
+  Journal journal = faults::Journal();
+  faults::Reset();
+  return journal;
+}
+
+// The temporary files of the run on game, in the order it creates them: what a completed run
+// creates (and renames over the data files).
+std::vector<std::string> TemporariesOf(const Game& game) {
+  GameFolder folder;
+  folder.Put(game);
+  RecordingHost host;
+  const Journal journal = RunJournaled(host);
+  EXPECT_TRUE(host.Closed());
+  const std::vector<std::string> created = PathsOf(journal, FileOp::Create);
+  EXPECT_FALSE(created.empty());
+  return created;
+}
+
+// What a file holds, or nothing when no file is there.
+std::optional<std::string> ContentsOf(const fs::path& path) {
+  if (!fs::is_regular_file(path))
+    return std::nullopt;
+  return GameFolder::Read(path);
+}
+
+// What the system says when the seam fails an operation of kind op on path.
+platform::FileError InjectedFault(FileOp op, const std::string& path) {
+  platform::FileError error;
+  error.operation = op;
+  error.path = path;
+  error.code = platform::sys::FaultCode(op);
+  error.reason = platform::sys::ErrorText(error.code);
+  error.access_denied = platform::sys::IsAccessDenied(error.code);
+  return error;
+}
+
+// A file that takes the file layer several blocks to write.
+Game LargeGame() {
+  Game game = SampleGame();
+  for (int i = 0; game.descriptions.size() < 300 * 1024; ++i)
+    game.descriptions += "ADVANCE_FILLER_" + std::to_string(i) + "\t\t\"A string of the game\"\r\n";
+  game.personalities += std::string(150 * 1024, '#') + "\r\n";
+  return game;
+}
+
+void PutStale(const std::vector<std::string>& temporaries) {
+  for (const std::string& path : temporaries)
+    GameFolder::Write(path, "left by an earlier run in " + path);
+}
+
+// A game folder of one kind, with what is put into it before the run.
+struct Scenario {
+  const char* name;
+  Game game;
+  std::function<void(const std::vector<std::string>& temporaries)> setup;
+};
+
+std::vector<Scenario> CompletedRuns() {
+  return {
+      {"SampleGame", SampleGame(), nullptr},
+      {"LargeGame", LargeGame(), nullptr},
+      {"StaleTemporariesOfAnEarlierRun", SampleGame(), PutStale},
+  };
+}
+
+// A run that refuses the data, stopped after its temporary files exist.
+Game RefusedGame() {
+  Game game = SampleGame();
+  game.civilisation.clear();
+  return game;
+}
+
+struct JournaledRun {
+  std::string name;
+  Journal journal;
+  bool completed = false;
+};
+
+// Each run on a fresh folder, journaled: the completed ones, then a refused one.
+std::vector<JournaledRun> JournaledRuns() {
+  std::vector<JournaledRun> runs;
+  for (const Scenario& scenario : CompletedRuns()) {
+    const std::vector<std::string> temporaries = TemporariesOf(scenario.game);
+    GameFolder folder;
+    folder.Put(scenario.game);
+    if (scenario.setup)
+      scenario.setup(temporaries);
+    RecordingHost host;
+    JournaledRun run{scenario.name, RunJournaled(host), host.Closed()};
+    EXPECT_TRUE(run.completed) << scenario.name;
+    EXPECT_EQ(folder.Get(), run_model::Model(scenario.game, kSeed).files) << scenario.name;
+    runs.push_back(std::move(run));
+  }
+  GameFolder folder;
+  folder.Put(RefusedGame());
+  RecordingHost host;
+  runs.push_back({"RefusedGame", RunJournaled(host), host.Closed()});
+  EXPECT_FALSE(runs.back().completed);
+  return runs;
+}
+
+TEST(RunDurability, EveryNewVersionIsOnTheDiskBeforeItReplacesAFile) {
+  for (const JournaledRun& run : JournaledRuns()) {
+    if (!run.completed)
+      continue;
+    SCOPED_TRACE(run.name);
+    const Journal& journal = run.journal;
+    std::size_t renames = 0;
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+      if (journal[i].op != FileOp::Rename)
+        continue;
+      ++renames;
+      // Behind the last byte written to it, and before it is renamed, the file is synced.
+      std::optional<std::size_t> made, synced;
+      for (std::size_t k = 0; k < i; ++k) {
+        if (!Same(journal[k].path, journal[i].path))
+          continue;
+        if (journal[k].op == FileOp::Create || journal[k].op == FileOp::Write)
+          made = k;
+        else if (journal[k].op == FileOp::Sync)
+          synced = k;
+      }
+      ASSERT_TRUE(made.has_value()) << Show(journal[i]) << ": not made by the run";
+      EXPECT_TRUE(synced.has_value() && *synced > *made)
+          << Show(journal[i]) << ": not synced after its last write";
+    }
+    EXPECT_GT(renames, 0u);
+  }
+}
+
+// Where the system makes a rename durable when it returns (Windows), the folder sync asks it
+// for nothing more; the run asks for it all the same, and the journal has it there too.
+TEST(RunDurability, EveryRenameIsFollowedByASyncOfItsFolder) {
+  for (const JournaledRun& run : JournaledRuns()) {
+    if (!run.completed)
+      continue;
+    SCOPED_TRACE(run.name);
+    const Journal& journal = run.journal;
+    std::size_t renames = 0;
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+      if (journal[i].op != FileOp::Rename)
+        continue;
+      ++renames;
+      const std::string folder = fs::path(journal[i].target).parent_path().string();
+      ASSERT_FALSE(folder.empty()) << Show(journal[i]);
+      const bool synced = std::any_of(journal.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                      journal.end(), [&](const Operation& later) {
+                                        return later.op == FileOp::Sync && Same(later.path, folder);
+                                      });
+      EXPECT_TRUE(synced) << Show(journal[i]) << ": '" << folder << "' not synced afterwards";
+    }
+    EXPECT_GT(renames, 0u);
+  }
+}
+
+TEST(RunDurability, DataFilesAreOnlyReadAndReplacedAndOnlyTemporariesRemoved) {
+  for (const JournaledRun& run : JournaledRuns()) {
+    SCOPED_TRACE(run.name);
+    const Journal& journal = run.journal;
+    // The data files: what the run reads, and what it renames its new versions over.
+    std::vector<std::string> data = PathsOf(journal, FileOp::Open);
+    for (const Operation& entry : journal) {
+      if (entry.op == FileOp::Rename && !Contains(data, entry.target))
+        data.push_back(entry.target);
+    }
+    ASSERT_FALSE(data.empty());
+    const std::vector<std::string> created = PathsOf(journal, FileOp::Create);
+    ASSERT_FALSE(created.empty());
+    for (const Operation& entry : journal) {
+      if (Contains(data, entry.path)) {
+        EXPECT_TRUE(entry.op == FileOp::Open || entry.op == FileOp::Read ||
+                    entry.op == FileOp::Seek || entry.op == FileOp::Close)
+            << Show(entry) << ": a data file changed other than by a rename over it";
+      }
+      // Removed is only what stands where the run makes its own temporary files.
+      if (entry.op == FileOp::Delete) {
+        EXPECT_TRUE(Contains(created, entry.path)) << Show(entry) << ": not a temporary path";
+      }
+    }
+    if (run.completed) {
+      // Each new version replaces a data file from beside it, named with "~" in front.
+      for (const Operation& entry : journal) {
+        if (entry.op != FileOp::Rename)
+          continue;
+        const fs::path target(entry.target);
+        // Appended, not "~" + name: g++ 12 at -O3 warns of a false overlap (-Wrestrict).
+        std::string name = "~";
+        name += target.filename().string();
+        EXPECT_TRUE(Same(entry.path, (target.parent_path() / name).string())) << Show(entry);
+      }
+    }
+  }
+}
+
+// After a stop, each removal of one of the run's own temporary files failed in turn: the box
+// says what stopped the run and then that this file could not be removed, and the file is the
+// only one left behind.
+TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
+  const std::vector<std::string> temporaries = TemporariesOf(SampleGame());
+  const Scenario stops[] = {
+      {"RefusedData", RefusedGame(), nullptr},
+      {"LastTemporaryPathTakenByAFolder", SampleGame(),
+       [](const std::vector<std::string>& temps) { fs::create_directory(temps.back()); }},
+  };
+  for (const Scenario& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    // The stop on its own, and the removals of the run's own temporary files after it.
+    std::string stopped;
+    std::vector<std::pair<std::uint64_t, std::string>> own_removals; // count of Delete, path
+    {
+      GameFolder folder;
+      folder.Put(stop.game);
+      if (stop.setup)
+        stop.setup(temporaries);
+      RecordingHost host;
+      const Journal journal = RunJournaled(host);
+      stopped = host.OnlyError();
+      ASSERT_FALSE(stopped.empty());
+      std::uint64_t removals = 0;
+      std::vector<std::string> created;
+      for (const Operation& entry : journal) {
+        if (entry.op == FileOp::Create)
+          created.push_back(entry.path);
+        if (entry.op != FileOp::Delete)
+          continue;
+        ++removals;
+        if (Contains(created, entry.path))
+          own_removals.emplace_back(removals, entry.path);
+      }
+      ASSERT_FALSE(own_removals.empty()) << "the stop comes before any temporary file exists";
+    }
+    for (const auto& [nth, path] : own_removals) {
+      SCOPED_TRACE("removal " + std::to_string(nth) + ", of " + path);
+      GameFolder folder;
+      folder.Put(stop.game);
+      if (stop.setup)
+        stop.setup(temporaries);
+      RecordingHost host;
+      RunJournaled(host, nth);
+      EXPECT_EQ(host.OnlyError(),
+                stopped + messages::LeftBehind(InjectedFault(FileOp::Delete, path)));
+      const std::vector<std::string> left = folder.Temporaries();
+      EXPECT_TRUE(left.size() == 1 && Same(left.front(), path))
+          << left.size() << " temporary files left";
+      EXPECT_EQ(folder.Get(), stop.game);
+    }
+  }
+}
+
+// Stale files stand at every temporary path, and the removal of one of them fails: the run
+// stops with a box naming it, does not try to remove it again, and leaves it as it was.
+TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
+  const Game game = SampleGame();
+  const std::vector<std::string> temporaries = TemporariesOf(game);
+  // The first removal at each temporary path, counted over all removals, with stale files at all.
+  std::vector<std::uint64_t> first_removal(temporaries.size(), 0);
+  {
+    GameFolder folder;
+    folder.Put(game);
+    PutStale(temporaries);
+    RecordingHost host;
+    const Journal journal = RunJournaled(host);
+    ASSERT_TRUE(host.Closed());
+    std::uint64_t removals = 0;
+    for (const Operation& entry : journal) {
+      if (entry.op != FileOp::Delete)
+        continue;
+      ++removals;
+      for (std::size_t t = 0; t < temporaries.size(); ++t) {
+        if (Same(entry.path, temporaries[t]) && first_removal[t] == 0)
+          first_removal[t] = removals;
+      }
+    }
+  }
+  struct Way {
+    const char* name;
+    bool folder; // a folder stands there (no removal can take it); otherwise the removal fails
+  };
+  for (const Way way : {Way{"RemovalFails", false}, Way{"AFolderStandsThere", true}}) {
+    for (std::size_t t = 0; t < temporaries.size(); ++t) {
+      const std::string& blocked = temporaries[t];
+      SCOPED_TRACE(std::string(way.name) + " at " + blocked);
+      ASSERT_NE(first_removal[t], 0u) << "stale file never removed";
+      GameFolder folder;
+      folder.Put(game);
+      PutStale(temporaries);
+      const std::string stale = GameFolder::Read(blocked);
+      const fs::path kept = way.folder ? fs::path(blocked) / "inside.txt" : fs::path(blocked);
+      if (way.folder) {
+        fs::remove(blocked);
+        fs::create_directory(blocked);
+        GameFolder::Write(kept, stale);
+      }
+      RecordingHost host;
+      const Journal journal = RunJournaled(host, way.folder ? 0 : first_removal[t]);
+
+      const std::string box = host.OnlyError();
+      EXPECT_NE(box.find(blocked), std::string::npos) << box;
+      EXPECT_NE(box.find("Nothing was changed"), std::string::npos) << box;
+      EXPECT_EQ(folder.Get(), game);
+      std::vector<Operation> at_blocked;
+      std::copy_if(journal.begin(), journal.end(), std::back_inserter(at_blocked),
+                   [&](const Operation& entry) { return Same(entry.path, blocked); });
+      ASSERT_FALSE(at_blocked.empty());
+      EXPECT_EQ(at_blocked.front().op, FileOp::Delete);
+      EXPECT_EQ(at_blocked.size(), 1u) << "and then " << Show(at_blocked.back());
+      EXPECT_EQ(ContentsOf(kept), stale);
+      EXPECT_EQ(fs::is_directory(blocked), way.folder);
+      // The other stale files: either the run got to them, and then nothing of them or of its
+      // own files there is left, or it did not, and they are as they were.
+      for (const std::string& other : temporaries) {
+        if (Same(other, blocked))
+          continue;
+        const bool touched = std::any_of(journal.begin(), journal.end(),
+                                         [&](const Operation& e) { return Same(e.path, other); });
+        if (touched) {
+          EXPECT_FALSE(fs::exists(other)) << other;
+        } else {
+          EXPECT_EQ(ContentsOf(other), "left by an earlier run in " + other);
+        }
+      }
+    }
+  }
+}
+
+} // namespace
