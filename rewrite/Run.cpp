@@ -369,13 +369,15 @@ std::string TempShown(const GameFile& file) {
 
 Rewrite::Replaced Rewrite::Replace() {
   std::vector<std::string> folders; // that received a rename, in order, each once
+  // Every folder is tried, whatever an earlier one reported: each makes its renames last.
   const auto sync_folders = [&folders]() -> Stop {
+    Stop trouble;
     for (const std::string& folder : folders) {
       FileError error;
-      if (!platform::SyncFolder(folder, &error))
-        return messages::NotDurable(error);
+      if (!platform::SyncFolder(folder, &error) && !trouble)
+        trouble = messages::NotDurable(error);
     }
-    return std::nullopt;
+    return trouble;
   };
   for (std::size_t i = 0; i < streams_.size(); ++i) {
     FileError error;
