@@ -329,7 +329,9 @@ std::vector<std::string> CheckView(const Files& files, const View& view) {
     if (record.end == None)
       problems.push_back(pers_path + ": personality " + name + " never closes");
     const RecordBody body = ReadBody(pers, record);
-    if (!body.description.empty() && !keys.contains(body.description))
+    if (body.description.empty())
+      problems.push_back("personality " + name + " has no Description");
+    else if (!keys.contains(body.description))
       problems.push_back("personality " + name + ": its description " + body.description +
                          " is not in " + table_path);
     if (IsGeneratedRecordName(name) && body.has_blocks)

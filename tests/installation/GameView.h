@@ -39,8 +39,8 @@ using Problems = std::map<View, std::vector<std::string>>;
 
 // For every context and language: the civilisation.txt, personalities.txt and gl_str.txt it
 // loads exist; every leader entry of that civilisation.txt (either key spelling, quoted or bare
-// value) names a record of that personalities.txt; every record's Description key is in that
-// table; and every record with a generated name and strategy blocks (one a run wrote) has
+// value) names a record of that personalities.txt; every record has a Description whose key is
+// in that table; and every record with a generated name and strategy blocks (one a run wrote) has
 // balanced braces, its four nuclear and six defence blocks complete or absent, the strategies
 // its traits call for, and only strategies that the strategies.txt it loads defines.
 Problems Check(const Files& files);
