@@ -1,0 +1,73 @@
+#pragma once
+
+// A model of what one run does to a whole installation, worked out with plain string
+// operations on whole files. It draws its personalities from RandomSource seeded the same way
+// as the run, so for the same installation and seed it must agree with the real run byte for
+// byte. It shares no code with the run: it can only be wrong in its own ways.
+
+#include "Installation.h"
+
+#include "personality/TPerson.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace installation {
+
+enum class Outcome {
+  Completed,
+  NotFound,                    // one of the three main files is missing
+  NoHeadAnchor,                // civilisation.txt: no barbarians' male entry
+  MaleBeforeAnchor,            // a male key before CIV_PERSONALITY_MALE "
+  FemaleMissing,               // a male entry follows a processed male entry with no female
+  UnquotedValue,               // original spelling: a value not quoted on its key's line
+  MissingValue,                // edition spelling: a key without a value on its line
+  BothSpellings,               // civilisation.txt spells leader keys both ways
+  UnclosedRecord,              // personalities.txt: a record after the first never closes
+  ScenarioWithoutCivilisation, // a scenario with its own personalities.txt, no civilisation.txt
+  MissingStrategies,           // nested layout: strategies.txt missing or lacking a strategy
+  ScenarioMissingStrategies,   // nested layout: a scenario's strategies.txt lacks one
+};
+const char* Describe(Outcome outcome);
+
+struct Result {
+  Outcome outcome = Outcome::Completed;
+  Files files;       // after the run: the old files unless Completed
+  int generated = 0; // personalities drawn, duplicates included
+  int distinct = 0;  // records and description lines written
+  // What a refusal names: the missing file's name, the scenario folder, the missing strategies.
+  std::string subject;
+};
+
+// One run with seed on the installation old.
+Result Model(const Files& old, std::uint32_t seed);
+
+// The pieces of the model, for its own tests.
+namespace model {
+
+// The flat record of a personality (the Part's block), in line ends eol.
+std::string FlatRecord(const TPerson& person, std::string_view eol);
+// E + "PERSONALITY_<N>_DESCRIPTION \"<label>\"".
+std::string DescriptionLine(const TPerson& person, std::string_view eol);
+
+// The rest of personalities.txt without the records of earlier runs; nullopt when it ends
+// inside braces.
+std::optional<std::string> WithoutEarlierRecords(std::string_view rest);
+// The rest of a string table (behind its anchor) without the description lines of earlier
+// runs.
+std::string WithoutEarlierLines(std::string_view rest);
+// The barbarians' description key, from the first record of personalities.txt; empty when
+// there is none.
+std::string BarbariansKey(std::string_view personalities);
+// One past the closing quote of the anchor line of a table other than the English main one;
+// std::string_view::npos when it has none.
+std::size_t AnchorEnd(std::string_view table, std::string_view key);
+
+// Every string table a run writes besides the English main one, in the order it replaces them.
+std::vector<std::string> OtherTables(const Files& files);
+
+} // namespace model
+} // namespace installation
