@@ -1,85 +1,72 @@
-// The whole run on random civilisation.txt, personalities.txt and gl_str.txt contents, against
-// the whole-file model of the run's tests.
+// The whole run on random installations, against the tests' model of a run.
 //
-// An input is four bytes of seed, then the three files' contents separated by "@@@@" (missing
-// parts are empty files). The run must never crash or trip a sanitizer. When the model
-// completes, the run must close the window without a word and leave exactly the model's three
+// An input is four bytes of seed, then the installation's files separated by "@@@@": first
+// civilisation.txt, personalities.txt and the English gl_str.txt (missing parts are empty
+// files), then any number of further files, each a byte that picks its path from Extra below
+// and then its contents. The run must never crash or trip a sanitizer. When the model
+// completes, the run must close the window without a word and leave exactly the model's
 // files; when the model refuses, the run must show one error box and change nothing. Either
-// way no file but the three data files may be left in their folders.
+// way nothing else may be left in the game folder.
 
-#include "RunModel.h"
+#include "Installation.h"
+#include "Model.h"
 #include "rewrite/Run.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-const char* const Paths[] = {"ctp2_data/default/gamedata/civilisation.txt",
-                             "ctp2_data/default/aidata/personalities.txt",
-                             "ctp2_data/english/gamedata/gl_str.txt"};
-const char* const Folders[] = {"ctp2_data/default/gamedata", "ctp2_data/default/aidata",
-                               "ctp2_data/english/gamedata"};
-const char* const Names[] = {"civilisation.txt", "personalities.txt", "gl_str.txt"};
+namespace fs = std::filesystem;
+using installation::Files;
 
-std::string game_folder;
+// The places further files may take: other languages, the strategies, and scenarios with and
+// without personalities of their own.
+const char* const Extra[] = {
+    "ctp2_data/german/gamedata/gl_str.txt",
+    "ctp2_data/default/aidata/strategies.txt",
+    "ctp2_data/default/gamedata/gl_str.txt",
+    "Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt",
+    "Scenarios/SAMPLE/scen0000/english/gamedata/gl_str.txt",
+    "Scenarios/SAMPLE/scen0000/default/aidata/strategies.txt",
+    "Scenarios/SAMPLE/scen0001/default/aidata/personalities.txt",
+    "Scenarios/SAMPLE/scen0001/default/gamedata/civilisation.txt",
+    "Scenarios/SAMPLE/scen0001/english/gamedata/gl_str.txt",
+    "Scenarios/OTHER/scen0000/default/gamedata/gl_str.txt",
+};
+
+fs::path game_folder;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "run_fuzz: %s\n", what.c_str());
   std::abort();
 }
 
-void WriteFile(const char* path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr)
-    Fail(std::string("cannot write ") + path);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
-
-std::string ReadFile(const char* path) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr)
-    Fail(std::string("a data file is missing: ") + path);
-  char block[65536];
-  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
-    bytes.append(block, got);
-  std::fclose(file);
-  return bytes;
-}
-
-// Anything in a data folder that is not a data file: a temporary file left behind.
-void ExpectNothingElse() {
-  for (int i = 0; i < 3; ++i) {
-    DIR* folder = opendir(Folders[i]);
-    if (folder == nullptr)
-      Fail(std::string("a data folder is gone: ") + Folders[i]);
-    while (dirent* entry = readdir(folder)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != ".." && name != Names[i])
-        Fail("left behind: " + std::string(Folders[i]) + "/" + name);
+Files Decode(std::string_view rest) {
+  Files files;
+  const char* const main[] = {installation::CivilisationPath, installation::PersonalitiesPath,
+                              installation::EnglishTablePath};
+  std::size_t from = 0;
+  for (int part = 0; from <= rest.size(); ++part) {
+    const std::size_t end = rest.find("@@@@", from);
+    std::string_view bytes = rest.substr(from, end == std::string_view::npos ? end : end - from);
+    if (part < 3) {
+      files[main[part]] = std::string(bytes);
+    } else if (!bytes.empty()) {
+      const char* path = Extra[static_cast<unsigned char>(bytes[0]) % std::size(Extra)];
+      files[path] = std::string(bytes.substr(1));
     }
-    closedir(folder);
+    from = end == std::string_view::npos ? rest.size() + 1 : end + 4;
   }
-}
-
-void RemoveGame() {
-  for (int i = 0; i < 3; ++i)
-    unlink(Paths[i]);
-  for (const char* folder :
-       {"ctp2_data/english/gamedata", "ctp2_data/english", "ctp2_data/default/gamedata",
-        "ctp2_data/default/aidata", "ctp2_data/default", "ctp2_data"})
-    rmdir(folder);
-  if (chdir("/") == 0)
-    rmdir(game_folder.c_str());
+  for (int part = 0; part < 3; ++part)
+    files.try_emplace(main[part]);
+  return files;
 }
 
 class RecordingHost : public RunHost {
@@ -108,14 +95,16 @@ std::string Describe(const RecordingHost& host) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* base = std::getenv("TMPDIR");
-  game_folder = std::string(base && *base ? base : "/tmp") + "/quilmarch-run-fuzz.XXXXXX";
-  if (mkdtemp(game_folder.data()) == nullptr || chdir(game_folder.c_str()) != 0)
+  std::string folder = std::string(base && *base ? base : "/tmp") + "/quilmarch-run-fuzz.XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr)
     Fail("cannot make the game folder");
-  for (const char* folder :
-       {"ctp2_data", "ctp2_data/default", "ctp2_data/default/gamedata", "ctp2_data/default/aidata",
-        "ctp2_data/english", "ctp2_data/english/gamedata"})
-    mkdir(folder, 0755);
-  std::atexit(RemoveGame);
+  game_folder = folder;
+  fs::current_path(game_folder);
+  std::atexit([] {
+    std::error_code ignored;
+    fs::current_path("/", ignored);
+    fs::remove_all(game_folder, ignored);
+  });
   return 0;
 }
 
@@ -124,39 +113,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   for (; at < 4 && at < size; ++at)
     seed = seed << 8 | data[at];
-  const std::string_view rest(reinterpret_cast<const char*>(data) + at, size - at);
+  const Files old = Decode({reinterpret_cast<const char*>(data) + at, size - at});
 
-  run_model::Game old;
-  std::string* parts[] = {&old.civilisation, &old.personalities, &old.descriptions};
-  std::size_t from = 0;
-  for (int i = 0; i < 3 && from <= rest.size(); ++i) {
-    const std::size_t end = i < 2 ? rest.find("@@@@", from) : std::string_view::npos;
-    *parts[i] = std::string(rest.substr(from, end == std::string_view::npos ? end : end - from));
-    from = end == std::string_view::npos ? rest.size() + 1 : end + 4;
-  }
-  for (int i = 0; i < 3; ++i)
-    WriteFile(Paths[i], *parts[i]);
+  for (const auto& entry : fs::directory_iterator(game_folder))
+    fs::remove_all(entry.path());
+  installation::Write(old, game_folder);
 
-  const run_model::Result expected = run_model::Model(old, seed);
+  const installation::Result expected = installation::Model(old, seed);
   RecordingHost host;
   RandomizationRun(host, seed);
 
-  const run_model::Game now{ReadFile(Paths[0]), ReadFile(Paths[1]), ReadFile(Paths[2])};
-  ExpectNothingElse();
-  if (expected.outcome == run_model::Outcome::Completed) {
+  const Files now = installation::Read(game_folder);
+  if (!installation::Unexpected(now, game_folder).empty())
+    Fail("left behind: " + installation::Unexpected(now, game_folder).front());
+  if (expected.outcome == installation::Outcome::Completed) {
     if (!host.closed || !host.errors.empty() || !host.messages.empty())
       Fail("the model completes, the run showed: " + Describe(host));
-    if (now.civilisation != expected.files.civilisation)
-      Fail("civilisation.txt differs from the model");
-    if (now.personalities != expected.files.personalities)
-      Fail("personalities.txt differs from the model");
-    if (now.descriptions != expected.files.descriptions)
-      Fail("gl_str.txt differs from the model");
+    if (now != expected.files)
+      Fail("the files differ from the model's: " +
+           installation::FirstDifference(now, expected.files));
   } else {
     if (host.closed || host.errors.size() != 1 || host.errors[0].rfind("Error: ", 0) != 0)
-      Fail("the model refuses, the run showed: " + Describe(host));
-    if (!(now == old))
-      Fail("a refused run changed a data file");
+      Fail(std::string("the model refuses (") + installation::Describe(expected.outcome) +
+           "), the run showed: " + Describe(host));
+    if (now != old)
+      Fail("a refused run changed a file: " + installation::FirstDifference(now, old));
   }
   return 0;
 }
