@@ -89,20 +89,6 @@ std::set<std::string, std::less<>> TableKeys(std::string_view table) {
   return keys;
 }
 
-// The strategies a strategies.txt defines: records at depth 0 whose name begins with
-// STRATEGY_ at a line start.
-std::set<std::string, std::less<>> DefinedStrategies(std::string_view text) {
-  std::set<std::string, std::less<>> defined;
-  for (const Record& record : RecordsOf(text).records) {
-    std::size_t before = record.name;
-    while (before > 0 && IsBlank(text[before - 1]))
-      --before;
-    if (record.name_text.starts_with("STRATEGY_") && (before == 0 || text[before - 1] == '\n'))
-      defined.insert(std::string(record.name_text));
-  }
-  return defined;
-}
-
 // One personality record's lines, as far as the check looks at them.
 struct RecordBody {
   std::string description;                                // the Description key; empty when none

@@ -6,6 +6,7 @@
 
 #include "personality/RandomSource.h"
 
+#include <set>
 #include <utility>
 
 namespace installation {
@@ -93,6 +94,189 @@ private:
   std::string_view civ_;
 };
 
+enum class Spelling { Original, Edition, Both };
+
+// A leader key at a line start (after blanks) followed by a blank: the key's spelling decides
+// how the file is read. Such a key can never stand inside a "#" comment.
+struct LineKey {
+  bool edition;
+  bool male;
+  std::size_t end; // one past the key
+};
+std::vector<LineKey> LineKeys(std::string_view civ) {
+  static const struct {
+    std::string_view key;
+    bool edition, male;
+  } keys[] = {{"CIV_PERSONALITY_MALE", false, true},
+              {"CIV_PERSONALITY_FEMALE", false, false},
+              {"PersonalityMale", true, true},
+              {"PersonalityFemale", true, false}};
+  std::vector<LineKey> found;
+  for (std::size_t start : LineStarts(civ)) {
+    const std::size_t at = SkipBlanks(civ, start);
+    for (const auto& [key, edition, male] : keys) {
+      const std::size_t end = at + key.size();
+      if (civ.substr(at, key.size()) == key && end < civ.size() && IsBlank(civ[end]))
+        found.push_back({edition, male, end});
+    }
+  }
+  return found;
+}
+
+Spelling SpellingOf(const std::vector<LineKey>& keys) {
+  bool original = false, edition = false;
+  for (const LineKey& key : keys)
+    (key.edition ? edition : original) = true;
+  if (original && edition)
+    return Spelling::Both;
+  return edition ? Spelling::Edition : Spelling::Original;
+}
+
+// The edition's spelling: only the line-start keys are entries. The first male entry and
+// everything up to the next male entry stay; every later male entry and the female entry right
+// after it get new personalities, each written in the form of the value it replaces.
+class EditionLeaders {
+public:
+  EditionLeaders(std::string_view civ, std::vector<LineKey> keys)
+      : civ_(civ), keys_(std::move(keys)) {}
+
+  std::optional<Refusal> CheckHead() const {
+    if (NextMale(0) == None)
+      return Refusal{Outcome::NoHeadAnchor, ""};
+    return std::nullopt;
+  }
+
+  std::optional<Refusal> Entries(Leaders& leaders) {
+    std::string& out = leaders.civilisation;
+    std::size_t copied = 0;
+    auto rewrite = [&](const LineKey& key) {
+      const TPerson& person = leaders.people.emplace_back();
+      const std::size_t value = SkipBlanks(civ_, key.end);
+      std::size_t begin = value, end = value;
+      if (value < civ_.size() && civ_[value] == '"') {
+        const std::size_t close = civ_.find_first_of("\"\r\n", value + 1);
+        if (close == None || civ_[close] != '"')
+          return false;
+        begin = value + 1;
+        end = close;
+      } else {
+        while (end < civ_.size() && !IsWhite(civ_[end]) && civ_[end] != '#')
+          ++end;
+        if (end == begin)
+          return false;
+      }
+      out += civ_.substr(copied, begin - copied);
+      out += "PERSONALITY_" + person.GetName();
+      copied = end;
+      return true;
+    };
+    for (std::size_t male = NextMale(NextMale(0) + 1); male != None;) {
+      if (!rewrite(keys_[male]))
+        return Refusal{Outcome::MissingValue, ""};
+      const std::size_t next = male + 1;
+      if (next == keys_.size())
+        break;
+      if (keys_[next].male)
+        return Refusal{Outcome::FemaleMissing, ""};
+      if (!rewrite(keys_[next]))
+        return Refusal{Outcome::MissingValue, ""};
+      male = NextMale(next + 1);
+    }
+    out += civ_.substr(copied);
+    return std::nullopt;
+  }
+
+private:
+  std::size_t NextMale(std::size_t from) const {
+    for (std::size_t i = from; i < keys_.size(); ++i)
+      if (keys_[i].male)
+        return i;
+    return None;
+  }
+
+  std::string_view civ_;
+  std::vector<LineKey> keys_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Strategies (the nested layout): what later/README.md's table names for each trait value.
+
+using Defined = std::set<std::string, std::less<>>;
+
+// By Discovery (Military, Diplomatic, Economic, Scientist, Ecotopian).
+const char* const DiscoveryWord[] = {"MILITARIST", "DIPLOMATIC", "ECONOMIC", "SCIENTIST",
+                                     "ECOTOPIAN"};
+const char* const IslandNation = "STRATEGY_ISLAND_NATION";
+
+// Every strategy the table can name, the per-Discovery island ones aside.
+const char* const AlwaysNamed[] = {"STRATEGY_MILITARIST_DEFAULT",
+                                   "STRATEGY_DIPLOMATIC_DEFAULT",
+                                   "STRATEGY_ECONOMIC_DEFAULT",
+                                   "STRATEGY_SCIENTIST_DEFAULT",
+                                   "STRATEGY_ECOTOPIAN_DEFAULT",
+                                   "STRATEGY_ATTACK",
+                                   "STRATEGY_DEFEND",
+                                   "STRATEGY_SEIGE",
+                                   "STRATEGY_AGRESSIVE_START",
+                                   "STRATEGY_CAREFUL_START",
+                                   "STRATEGY_LAUNCH_NUKES",
+                                   "STRATEGY_MINIMAL_NUKES",
+                                   "STRATEGY_AVERAGE_NUKES",
+                                   "STRATEGY_MAXIMUM_NUKES",
+                                   "STRATEGY_SETTLE_COMPACT",
+                                   "STRATEGY_SETTLE_LARGE",
+                                   "STRATEGY_EXPLORE_NEAR",
+                                   "STRATEGY_EXPLORE_FAR",
+                                   "STRATEGY_EXPLORE_WIDE",
+                                   "STRATEGY_DEFENSE_NONE",
+                                   "STRATEGY_DEFENSE_VERY_LOW",
+                                   "STRATEGY_DEFENSE_LOW",
+                                   "STRATEGY_DEFENSE_MEDIUM",
+                                   "STRATEGY_DEFENSE_HIGH",
+                                   "STRATEGY_DEFENSE_VERY_HIGH",
+                                   "STRATEGY_TOO_MANY_CITIES",
+                                   "STRATEGY_NO_REVOLUTON"};
+
+std::string IslandFor(int discovery, const Defined& main) {
+  const std::string own = std::string("STRATEGY_ISLAND_") + DiscoveryWord[discovery];
+  return main.contains(own) ? own : IslandNation;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// What the main strategies.txt lacks of what a run may name.
+std::vector<std::string> MissingFromMain(const Defined& main) {
+  std::vector<std::string> missing;
+  for (const char* name : AlwaysNamed)
+    if (!main.contains(name))
+      missing.push_back(name);
+  for (int d = 0; d < 5; ++d)
+    if (!main.contains(IslandFor(d, main)))
+      missing.push_back(std::string("STRATEGY_ISLAND_") + DiscoveryWord[d] + " or " + IslandNation);
+  return missing;
+}
+
+// What a scenario's strategies.txt lacks of what a run may name, the island strategies chosen
+// against the main file.
+std::vector<std::string> MissingFromScenario(const Defined& own, const Defined& main) {
+  std::vector<std::string> missing;
+  for (const char* name : AlwaysNamed)
+    if (!own.contains(name))
+      missing.push_back(name);
+  std::set<std::string> islands;
+  for (int d = 0; d < 5; ++d)
+    islands.insert(IslandFor(d, main));
+  for (const std::string& island : islands)
+    if (!own.contains(island))
+      missing.push_back(island);
+  return missing;
+}
+
 std::string LinesOf(const std::vector<const TPerson*>& distinct, std::string_view eol) {
   std::string lines;
   for (const TPerson* person : distinct)
@@ -140,6 +324,89 @@ namespace model {
 
 std::string FlatRecord(const TPerson& person, std::string_view eol) {
   return WithLineEnds(person.GetPersonalityText(), eol);
+}
+
+std::string StrategyLine(std::string_view block, std::string_view strategy, int priority) {
+  auto padded = [](std::string text, std::size_t width) {
+    if (text.size() < width)
+      text.append(width - text.size(), ' ');
+    return text;
+  };
+  return "  " + padded(std::string(block), 25) + "{  Strategy " +
+         padded(std::string(strategy), 27) + "Priority " + padded(std::to_string(priority), 5) +
+         "}";
+}
+
+std::string IslandStrategy(const TPerson& person,
+                           const std::set<std::string, std::less<>>& main_strategies) {
+  return IslandFor(person.Choice[TPerson::Discovery], main_strategies);
+}
+
+std::string NestedRecord(const TPerson& person, std::string_view eol, std::string_view island) {
+  const std::string e(eol);
+  const int exploration = person.Choice[TPerson::Exploration];
+  const bool maximum = person.Choice[TPerson::Expansion] == 1;
+  const int discovery = person.Choice[TPerson::Discovery];
+  const bool agressive = person.Choice[TPerson::Conquest] == 2;
+  const bool chaotic = person.Choice[TPerson::Trustworthiness] == 2;
+  const bool evil = person.Choice[TPerson::Alignment] == 2;
+  const std::string name = person.GetName();
+  auto line = [&](std::string_view block, std::string_view strategy, int priority) {
+    return StrategyLine(block, strategy, priority) + e;
+  };
+
+  std::string record = e + e + "PERSONALITY_" + name + " {" + e;
+  record +=
+      "  DefaultStrategy STRATEGY_" + std::string(DiscoveryWord[discovery]) + "_DEFAULT" + e + e;
+  record += line("FullAttackStrategy", "STRATEGY_ATTACK", 250);
+  record += line("BuildupStrengthStrategy", "STRATEGY_DEFEND", 75);
+  record += line("SeigeCitiesStrategy", "STRATEGY_SEIGE", 200) + e;
+  record += "  LastStartTurn 75" + e;
+  record +=
+      line("StartStrategy",
+           maximum || exploration == 2 ? "STRATEGY_AGRESSIVE_START" : "STRATEGY_CAREFUL_START",
+           200) +
+      e;
+  if ((discovery == 0 || discovery == 3) && chaotic && evil)
+    record += line("NuclearStrikeStrategy", "STRATEGY_LAUNCH_NUKES", 150);
+  const char* const nukes[] = {"MINIMAL", "MINIMAL", "AVERAGE", "MAXIMUM", "MAXIMUM"};
+  const char* const nuke_blocks[] = {"MinimumNukesStrategy", "LowNukesStrategy",
+                                     "AverageNukesStrategy", "MaximumNukesStrategy"};
+  for (int i = 0; i < 4; ++i) // agressive ones take the ladder one step up
+    record +=
+        line(nuke_blocks[i],
+             std::string("STRATEGY_") + nukes[i + (agressive && i > 0 ? 1 : 0)] + "_NUKES", 100);
+  record += e;
+  record += line("ExpansionStrategy", maximum ? "STRATEGY_SETTLE_LARGE" : "STRATEGY_SETTLE_COMPACT",
+                 1100);
+  const char* const explore[] = {"STRATEGY_EXPLORE_NEAR", "STRATEGY_EXPLORE_FAR",
+                                 "STRATEGY_EXPLORE_WIDE"};
+  record += line("ExplorationStrategy", explore[exploration], 1000) + e;
+  record += "  MaxIslandSize 100" + e;
+  record += line("IslandNationStrategy", island, 150) + e;
+  record += line("StartLowDefenceStrategy", "STRATEGY_DEFENSE_NONE", 800);
+  record += line("StartHighDefenceStrategy", "STRATEGY_DEFENSE_VERY_LOW", 800) + e;
+  const char* const ladder[] = {"NONE", "NONE", "VERY_LOW", "LOW", "MEDIUM", "HIGH", "VERY_HIGH"};
+  const char* const defence_blocks[] = {"DefenceNoneStrategy", "DefenceVeryLowStrategy",
+                                        "DefenceLowStrategy",  "DefenceMediumStrategy",
+                                        "DefenceHighStrategy", "DefenceVeryHighStrategy"};
+  const bool defends_little = agressive || exploration == 0;
+  for (int i = 0; i < 6; ++i) // the others take the ladder one step up after "none"
+    record += line(
+        defence_blocks[i],
+        std::string("STRATEGY_DEFENSE_") + ladder[i + (defends_little || i == 0 ? 0 : 1)], 800);
+  record += e;
+  record += "  CitiesOverLimit 1" + e;
+  record += line("OverCityLimitStrategy", "STRATEGY_TOO_MANY_CITIES", 2000);
+  record += line("NoRevolutionStrategy", "STRATEGY_NO_REVOLUTON", 2000) + e;
+  for (int trait = 0; trait < TPatternName::TraitCount; ++trait)
+    record += std::string("  ") + person.Names->TraitLabel[trait] +
+              person.Names->ValueName[trait][person.Choice[trait]] + e;
+  record += e + "  StrongGreeting DIP_GREETING_FIRST_FOREIGN_0" + e +
+            "  WeakGreeting DIP_GREETING_FIRST_FOREIGN_2" + e + e;
+  record += "  ThreatFollowThrough " + TPerson::ThreatText(person.ThreatFollowThrough) + e;
+  record += "  Description PERSONALITY_" + name + "_DESCRIPTION" + e + "}";
+  return record;
 }
 
 std::string DescriptionLine(const TPerson& person, std::string_view eol) {
@@ -263,12 +530,36 @@ Result Model(const Files& old, std::uint32_t seed) {
   }
   const std::string& civ = old.at(CivilisationPath);
   const std::string& pers = old.at(PersonalitiesPath);
+  std::vector<LineKey> keys = LineKeys(civ);
+  const Spelling spelling = SpellingOf(keys);
+  if (spelling == Spelling::Both)
+    return refuse({Outcome::BothSpellings, ""});
   OriginalLeaders original(civ);
-  Leaders leaders;
-  if (std::optional<Refusal> why = original.CheckHead())
+  EditionLeaders edition(civ, std::move(keys));
+  const bool edition_spelling = spelling == Spelling::Edition;
+  if (std::optional<Refusal> why = edition_spelling ? edition.CheckHead() : original.CheckHead())
     return refuse(*why);
   const Head head = HeadOf(pers);
-  if (std::optional<Refusal> why = original.Entries(leaders))
+
+  Defined main_strategies;
+  if (head.nested) {
+    if (!old.contains(StrategiesPath))
+      return refuse({Outcome::MissingStrategies, FileName(StrategiesPath)});
+    main_strategies = DefinedStrategies(old.at(StrategiesPath));
+    if (const auto missing = MissingFromMain(main_strategies); !missing.empty())
+      return refuse({Outcome::MissingStrategies, Joined(missing)});
+    for (const std::string& scenario : ScenarioFolders(old)) {
+      const std::string own = scenario + "/default/aidata/strategies.txt";
+      if (HasOwnPersonalities(old, scenario) || !old.contains(own))
+        continue;
+      if (!MissingFromScenario(DefinedStrategies(old.at(own)), main_strategies).empty())
+        return refuse({Outcome::ScenarioMissingStrategies, scenario});
+    }
+  }
+
+  Leaders leaders;
+  if (std::optional<Refusal> why =
+          edition_spelling ? edition.Entries(leaders) : original.Entries(leaders))
     return refuse(*why);
   const std::optional<std::string> rest =
       model::WithoutEarlierRecords(std::string_view(pers).substr(head.end));
@@ -291,7 +582,9 @@ Result Model(const Files& old, std::uint32_t seed) {
   const std::string pers_eol = LineEndOf(pers);
   std::string records;
   for (const TPerson* person : distinct)
-    records += model::FlatRecord(*person, pers_eol);
+    records += head.nested ? model::NestedRecord(*person, pers_eol,
+                                                 model::IslandStrategy(*person, main_strategies))
+                           : model::FlatRecord(*person, pers_eol);
   now[PersonalitiesPath] = pers.substr(0, head.end) + records + *rest;
 
   const std::string& english = old.at(EnglishTablePath);

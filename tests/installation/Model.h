@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,15 @@ namespace model {
 
 // The flat record of a personality (the Part's block), in line ends eol.
 std::string FlatRecord(const TPerson& person, std::string_view eol);
+// The record of a personality with the strategy blocks its traits call for, in the edition's
+// order and columns, naming island as its island strategy.
+std::string NestedRecord(const TPerson& person, std::string_view eol, std::string_view island);
+// "  Block {  Strategy NAME  Priority N  }" in the edition's columns.
+std::string StrategyLine(std::string_view block, std::string_view strategy, int priority);
+// The island strategy for the person's Discovery: its own where the main strategies.txt
+// defines it, else STRATEGY_ISLAND_NATION.
+std::string IslandStrategy(const TPerson& person,
+                           const std::set<std::string, std::less<>>& main_strategies);
 // E + "PERSONALITY_<N>_DESCRIPTION \"<label>\"".
 std::string DescriptionLine(const TPerson& person, std::string_view eol);
 

@@ -498,10 +498,461 @@ TEST(Model, DuplicatesGetTheNameButNoSecondRecord) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The edition's layout and the mixture.
+
+TEST(ModelPieces, StrategyLinesKeepTheEditionsColumns) {
+  EXPECT_EQ(model::StrategyLine("FullAttackStrategy", "STRATEGY_ATTACK", 250),
+            "  FullAttackStrategy       {  Strategy STRATEGY_ATTACK            Priority 250  }");
+  EXPECT_EQ(model::StrategyLine("StartHighDefenceStrategy", "STRATEGY_DEFENSE_VERY_HIGH", 2000),
+            "  StartHighDefenceStrategy {  Strategy STRATEGY_DEFENSE_VERY_HIGH Priority 2000 }");
+  EXPECT_EQ(model::StrategyLine("A", "S", 75), "  A                        {  Strategy S"
+                                               "                          Priority 75   }");
+}
+
+// Seed 7's first personality (Medium, Average, Ecotopian, Passive, Lawful, Good) as a record of
+// the edition's layout, by hand.
+std::string NestedP0(const std::string& e, const std::string& island) {
+  const std::string padded_island = island + std::string(27 - island.size(), ' ');
+  return e + e + "PERSONALITY_" + P0 + " {" + e + "  DefaultStrategy STRATEGY_ECOTOPIAN_DEFAULT" +
+         e + e +
+         "  FullAttackStrategy       {  Strategy STRATEGY_ATTACK            Priority 250  }" + e +
+         "  BuildupStrengthStrategy  {  Strategy STRATEGY_DEFEND            Priority 75   }" + e +
+         "  SeigeCitiesStrategy      {  Strategy STRATEGY_SEIGE             Priority 200  }" + e +
+         e + "  LastStartTurn 75" + e +
+         "  StartStrategy            {  Strategy STRATEGY_CAREFUL_START     Priority 200  }" + e +
+         e + "  MinimumNukesStrategy     {  Strategy STRATEGY_MINIMAL_NUKES     Priority 100  }" +
+         e + "  LowNukesStrategy         {  Strategy STRATEGY_MINIMAL_NUKES     Priority 100  }" +
+         e + "  AverageNukesStrategy     {  Strategy STRATEGY_AVERAGE_NUKES     Priority 100  }" +
+         e + "  MaximumNukesStrategy     {  Strategy STRATEGY_MAXIMUM_NUKES     Priority 100  }" +
+         e + e +
+         "  ExpansionStrategy        {  Strategy STRATEGY_SETTLE_COMPACT    Priority 1100 }" + e +
+         "  ExplorationStrategy      {  Strategy STRATEGY_EXPLORE_FAR       Priority 1000 }" + e +
+         e + "  MaxIslandSize 100" + e + "  IslandNationStrategy     {  Strategy " + padded_island +
+         "Priority 150  }" + e + e +
+         "  StartLowDefenceStrategy  {  Strategy STRATEGY_DEFENSE_NONE      Priority 800  }" + e +
+         "  StartHighDefenceStrategy {  Strategy STRATEGY_DEFENSE_VERY_LOW  Priority 800  }" + e +
+         e + "  DefenceNoneStrategy      {  Strategy STRATEGY_DEFENSE_NONE      Priority 800  }" +
+         e + "  DefenceVeryLowStrategy   {  Strategy STRATEGY_DEFENSE_VERY_LOW  Priority 800  }" +
+         e + "  DefenceLowStrategy       {  Strategy STRATEGY_DEFENSE_LOW       Priority 800  }" +
+         e + "  DefenceMediumStrategy    {  Strategy STRATEGY_DEFENSE_MEDIUM    Priority 800  }" +
+         e + "  DefenceHighStrategy      {  Strategy STRATEGY_DEFENSE_HIGH      Priority 800  }" +
+         e + "  DefenceVeryHighStrategy  {  Strategy STRATEGY_DEFENSE_VERY_HIGH Priority 800  }" +
+         e + e + "  CitiesOverLimit 1" + e +
+         "  OverCityLimitStrategy    {  Strategy STRATEGY_TOO_MANY_CITIES   Priority 2000 }" + e +
+         "  NoRevolutionStrategy     {  Strategy STRATEGY_NO_REVOLUTON      Priority 2000 }" + e +
+         e + "  Exploration: Medium" + e + "  Expansion: Average" + e + "  Discovery: Ecotopian" +
+         e + "  Conquest: Passive" + e + "  Trustworthiness: Lawful" + e + "  Alignment: Good" + e +
+         e + "  StrongGreeting DIP_GREETING_FIRST_FOREIGN_0" + e +
+         "  WeakGreeting DIP_GREETING_FIRST_FOREIGN_2" + e + e + "  ThreatFollowThrough 0.55" + e +
+         "  Description PERSONALITY_" + P0 + "_DESCRIPTION" + e + "}";
+}
+
+TEST(ModelPieces, NestedRecordAsWorkedOutByHand) {
+  RandomSource::Seed(7);
+  const TPerson p0;
+  ASSERT_EQ(p0.GetName(), P0);
+  EXPECT_EQ(model::NestedRecord(p0, "\r\n", "STRATEGY_ISLAND_ECOTOPIAN"),
+            NestedP0("\r\n", "STRATEGY_ISLAND_ECOTOPIAN"));
+  EXPECT_EQ(model::NestedRecord(p0, "\n", "STRATEGY_ISLAND_NATION"),
+            NestedP0("\n", "STRATEGY_ISLAND_NATION"));
+}
+
+// Whether text holds the strategy line of block naming strategy.
+bool Names(const std::string& text, const std::string& block, const std::string& strategy) {
+  const std::string prefix = "  " + block;
+  for (std::size_t at = text.find(prefix); at != std::string::npos;
+       at = text.find(prefix, at + 1)) {
+    const std::size_t line_end = text.find('\n', at);
+    const std::string line = text.substr(at, line_end - at);
+    if (line.find("{  Strategy " + strategy + " ") != std::string::npos &&
+        line.substr(prefix.size(), 1) == " ")
+      return true;
+  }
+  return false;
+}
+
+TEST(ModelPieces, NestedRecordsFollowTheTraits) {
+  // Exploration, Expansion, Discovery, Conquest, Trustworthiness, Alignment.
+  struct Case {
+    std::array<int, 6> choice;
+    std::vector<std::pair<std::string, std::string>> named; // block, strategy
+    bool strike;
+  };
+  const Case cases[] = {
+      {{2, 1, 0, 2, 2, 2}, // Wide Maximum Military Agressive Chaotic Evil
+       {{"DefaultStrategy", "STRATEGY_MILITARIST_DEFAULT"},
+        {"StartStrategy", "STRATEGY_AGRESSIVE_START"},
+        {"MinimumNukesStrategy", "STRATEGY_MINIMAL_NUKES"},
+        {"LowNukesStrategy", "STRATEGY_AVERAGE_NUKES"},
+        {"AverageNukesStrategy", "STRATEGY_MAXIMUM_NUKES"},
+        {"MaximumNukesStrategy", "STRATEGY_MAXIMUM_NUKES"},
+        {"ExpansionStrategy", "STRATEGY_SETTLE_LARGE"},
+        {"ExplorationStrategy", "STRATEGY_EXPLORE_WIDE"},
+        {"DefenceVeryLowStrategy", "STRATEGY_DEFENSE_NONE"},
+        {"DefenceVeryHighStrategy", "STRATEGY_DEFENSE_HIGH"}},
+       true},
+      {{0, 0, 3, 0, 2, 2}, // Minimal Average Scientist Passive Chaotic Evil
+       {{"DefaultStrategy", "STRATEGY_SCIENTIST_DEFAULT"},
+        {"StartStrategy", "STRATEGY_CAREFUL_START"},
+        {"LowNukesStrategy", "STRATEGY_MINIMAL_NUKES"},
+        {"ExplorationStrategy", "STRATEGY_EXPLORE_NEAR"},
+        {"ExpansionStrategy", "STRATEGY_SETTLE_COMPACT"},
+        {"DefenceVeryLowStrategy", "STRATEGY_DEFENSE_NONE"}}, // Minimal defends little
+       true},
+      {{1, 0, 1, 1, 2, 2}, // Medium Average Diplomatic Neutral Chaotic Evil
+       {{"DefaultStrategy", "STRATEGY_DIPLOMATIC_DEFAULT"},
+        {"StartStrategy", "STRATEGY_CAREFUL_START"},
+        {"DefenceNoneStrategy", "STRATEGY_DEFENSE_NONE"},
+        {"DefenceVeryLowStrategy", "STRATEGY_DEFENSE_VERY_LOW"},
+        {"DefenceVeryHighStrategy", "STRATEGY_DEFENSE_VERY_HIGH"}},
+       false},
+      {{2, 0, 0, 1, 2, 1}, // Wide Average Military Neutral Chaotic Neutral: no strike
+       {{"StartStrategy", "STRATEGY_AGRESSIVE_START"},
+        {"ExplorationStrategy", "STRATEGY_EXPLORE_WIDE"}},
+       false},
+      {{1, 1, 2, 0, 1, 2}, // Medium Maximum Economic Passive Neutral Evil
+       {{"DefaultStrategy", "STRATEGY_ECONOMIC_DEFAULT"},
+        {"StartStrategy", "STRATEGY_AGRESSIVE_START"},
+        {"ExplorationStrategy", "STRATEGY_EXPLORE_FAR"}},
+       false},
+      {{1, 0, 4, 0, 0, 0}, // Medium Average Ecotopian Passive Lawful Good
+       {{"DefaultStrategy", "STRATEGY_ECOTOPIAN_DEFAULT"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    RandomSource::Seed(1);
+    TPerson person;
+    for (int trait = 0; trait < 6; ++trait)
+      person.Choice[trait] = c.choice[trait];
+    const std::string record = model::NestedRecord(person, "\n", "STRATEGY_ISLAND_X");
+    SCOPED_TRACE(person.GetName());
+    for (const auto& [block, strategy] : c.named) {
+      if (block == "DefaultStrategy")
+        EXPECT_NE(record.find("\n  DefaultStrategy " + strategy + "\n"), std::string::npos);
+      else
+        EXPECT_TRUE(Names(record, block, strategy)) << block << " " << strategy;
+    }
+    EXPECT_EQ(Names(record, "NuclearStrikeStrategy", "STRATEGY_LAUNCH_NUKES"), c.strike);
+    EXPECT_TRUE(Names(record, "IslandNationStrategy", "STRATEGY_ISLAND_X"));
+  }
+}
+
+TEST(ModelPieces, IslandStrategiesFollowTheMainStrategies) {
+  RandomSource::Seed(1);
+  TPerson person;
+  const std::pair<int, const char*> discoveries[] = {
+      {0, "MILITARIST"}, {1, "DIPLOMATIC"}, {2, "ECONOMIC"}, {3, "SCIENTIST"}, {4, "ECOTOPIAN"}};
+  for (const auto& [discovery, word] : discoveries) {
+    person.Choice[TPerson::Discovery] = discovery;
+    const std::string own = std::string("STRATEGY_ISLAND_") + word;
+    EXPECT_EQ(model::IslandStrategy(person, {own, "STRATEGY_ISLAND_NATION"}), own);
+    EXPECT_EQ(model::IslandStrategy(person, {"STRATEGY_ISLAND_NATION"}), "STRATEGY_ISLAND_NATION");
+    EXPECT_EQ(model::IslandStrategy(person, {"STRATEGY_ISLAND_XYZ"}), "STRATEGY_ISLAND_NATION");
+  }
+}
+
+TEST(ModelPieces, StrategiesAreDefinedAtLineStartsOutsideBraces) {
+  const std::string strategies = "// STRATEGY_COMMENTED {\n"
+                                 "STRATEGY_A {\n  STRATEGY_NESTED { }\n}\n"
+                                 "  \tSTRATEGY_B\n{\n}\n"
+                                 "STRATEGY_C{}\n"
+                                 "x STRATEGY_NOT_AT_LINE_START { }\n"
+                                 "STRATEGY_NO_BRACE\nOTHER_D {\n}\n"
+                                 "# STRATEGY_E {\n"
+                                 "STRATEGY_F // c\n{ }\n";
+  EXPECT_EQ(installation::syntax::DefinedStrategies(strategies),
+            (std::set<std::string, std::less<>>{"STRATEGY_A", "STRATEGY_B", "STRATEGY_C"}));
+}
+
+// A strategies.txt defining names, one empty record each.
+std::string StrategiesDefining(const std::vector<std::string>& names, const std::string& e) {
+  std::string text = "// strategies" + e;
+  for (const std::string& name : names)
+    text += name + " {" + e + "\tOffensiveUnitsPercent 0.3" + e + "}" + e;
+  return text;
+}
+
+std::vector<std::string> EveryStrategy(bool per_discovery_island) {
+  std::vector<std::string> names = {"STRATEGY_MILITARIST_DEFAULT",
+                                    "STRATEGY_DIPLOMATIC_DEFAULT",
+                                    "STRATEGY_ECONOMIC_DEFAULT",
+                                    "STRATEGY_SCIENTIST_DEFAULT",
+                                    "STRATEGY_ECOTOPIAN_DEFAULT",
+                                    "STRATEGY_ATTACK",
+                                    "STRATEGY_DEFEND",
+                                    "STRATEGY_SEIGE",
+                                    "STRATEGY_AGRESSIVE_START",
+                                    "STRATEGY_CAREFUL_START",
+                                    "STRATEGY_LAUNCH_NUKES",
+                                    "STRATEGY_MINIMAL_NUKES",
+                                    "STRATEGY_AVERAGE_NUKES",
+                                    "STRATEGY_MAXIMUM_NUKES",
+                                    "STRATEGY_SETTLE_COMPACT",
+                                    "STRATEGY_SETTLE_LARGE",
+                                    "STRATEGY_EXPLORE_NEAR",
+                                    "STRATEGY_EXPLORE_FAR",
+                                    "STRATEGY_EXPLORE_WIDE",
+                                    "STRATEGY_DEFENSE_NONE",
+                                    "STRATEGY_DEFENSE_VERY_LOW",
+                                    "STRATEGY_DEFENSE_LOW",
+                                    "STRATEGY_DEFENSE_MEDIUM",
+                                    "STRATEGY_DEFENSE_HIGH",
+                                    "STRATEGY_DEFENSE_VERY_HIGH",
+                                    "STRATEGY_TOO_MANY_CITIES",
+                                    "STRATEGY_NO_REVOLUTON",
+                                    "STRATEGY_ISLAND_NATION"};
+  if (per_discovery_island) {
+    for (const char* word : {"MILITARIST", "DIPLOMATIC", "ECONOMIC", "SCIENTIST"})
+      names.push_back(std::string("STRATEGY_ISLAND_") + word); // no ECOTOPIAN
+  }
+  return names;
+}
+
+std::vector<std::string> Without(std::vector<std::string> names, const std::string& name) {
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+  return names;
+}
+
+// The edition's civilisation.txt: the barbarians with two female entries, a quoted and a bare
+// value with a comment behind it, a female entry after a processed one, keys in comments and a
+// key without a blank, a bare value ending at a "#".
+std::string EditionLeaders(const std::string& e, const std::array<std::string, 3>& values) {
+  return "#----" + e + "# PersonalityMale and PersonalityFemale name records." + e +
+         "# CIV_PERSONALITY_MALE \"PERSONALITY_OLD\" is the old spelling." + e + e +
+         "BARBARIAN\t#1" + e + "{" + e + "\tPersonalityMale\t\tPERSONALITY_HORDE" + e +
+         "\tPersonalityFemale\tPERSONALITY_HORDE" + e + "\tPersonalityFemale\tPERSONALITY_HORDE" +
+         e + "\tPersonalityDescription\tPERSONALITY_DESCRIPTION_BARBARIAN" + e + "}" + e +
+         "LOWLANDER\t#2" + e + "{" + e + "\tPersonalityMale\t\t\"" + values[0] + "\"" + e +
+         "\tPersonalityFemale\t" + values[1] + " # a trader" + e +
+         "\tPersonalityFemale\tPERSONALITY_SECOND" + e +
+         "\t# PersonalityMale PERSONALITY_COMMENTED" + e +
+         "\tPersonalityMale:\tPERSONALITY_NOT_A_KEY" + e + "}" + e + "STEPPE\t#3" + e + "{" + e +
+         "\tPersonalityMale " + values[2] + "#tail" + e + "}" + e;
+}
+
+// personalities.txt in the edition's layout: a nested first record with a "}" in a comment,
+// the game's own records and an earlier run's nested record among them.
+std::string NestedHead(const std::string& e) {
+  return "# 3" + e + "// strategies follow the traits" + e + "PERSONALITY_HORDE {" + e +
+         "  DefaultStrategy STRATEGY_MILITARIST_DEFAULT" + e + "  // a comment with a } in it" + e +
+         "  FullAttackStrategy       {  Strategy STRATEGY_ATTACK            Priority 250  }" + e +
+         "  Description PERSONALITY_HORDE_DESCRIPTION" + e + "}";
+}
+std::string NestedOwn(const std::string& e) {
+  return e + e + "PERSONALITY_SCHOLAR {" + e +
+         "  ExpansionStrategy { Strategy STRATEGY_SETTLE_COMPACT Priority 1100 }" + e +
+         "  Description PERSONALITY_SCHOLAR_DESCRIPTION" + e + "}";
+}
+std::string NestedEarlier(const std::string& e) {
+  return e + e + "PERSONALITY_" + G1 + " {" + e + "  DefaultStrategy STRATEGY_MILITARIST_DEFAULT" +
+         e + "  FullAttackStrategy { Strategy STRATEGY_ATTACK Priority 250 }" + e + "}";
+}
+std::string NestedMoreOwn(const std::string& e) {
+  return e + e + "PERSONALITY_MERCHANT {" + e + "  Description PERSONALITY_MERCHANT_DESCRIPTION" +
+         e + "}" + e;
+}
+
+Files EditionInstallation(const std::string& e) {
+  Files files;
+  files[Civ] =
+      EditionLeaders(e, {"PERSONALITY_SCHOLAR", "PERSONALITY_MERCHANT", "PERSONALITY_" + G2});
+  files[Pers] = NestedHead(e) + NestedOwn(e) + NestedEarlier(e) + NestedMoreOwn(e);
+  files[installation::StrategiesPath] = StrategiesDefining(EveryStrategy(true), e);
+  files[English] = "PERSONALITY_HORDE_DESCRIPTION\t\"Pitiless Murderer\"" + e +
+                   "PERSONALITY_SCHOLAR_DESCRIPTION\t\"Patient\"" + e;
+  files[German] = "PERSONALITY_HORDE_DESCRIPTION\t\"Gnadenloser M\xF6rder\"" + e + "PERSONALITY_" +
+                  G1 + "_DESCRIPTION \"Fr\xFChere\"" + e;
+  return files;
+}
+
+Files EditionRewritten(const std::string& e) {
+  RandomSource::Seed(7);
+  const TPerson p0, p1, p2;
+  Files files = EditionInstallation(e);
+  files[Civ] = EditionLeaders(e, {"PERSONALITY_" + P0, "PERSONALITY_" + P1, "PERSONALITY_" + P2});
+  // Ecotopian has no island strategy of its own here; Military has.
+  files[Pers] = NestedHead(e) + NestedP0(e, "STRATEGY_ISLAND_NATION") +
+                model::NestedRecord(p1, e, "STRATEGY_ISLAND_NATION") +
+                model::NestedRecord(p2, e, "STRATEGY_ISLAND_MILITARIST") + NestedOwn(e) +
+                NestedMoreOwn(e);
+  files[English] = "PERSONALITY_HORDE_DESCRIPTION\t\"Pitiless Murderer\"" + Lines(e) + e +
+                   "PERSONALITY_SCHOLAR_DESCRIPTION\t\"Patient\"" + e;
+  files[German] = "PERSONALITY_HORDE_DESCRIPTION\t\"Gnadenloser M\xF6rder\"" + Lines(e) + e;
+  return files;
+}
+
+TEST(Model, RewritesTheEditionsLayoutAsWorkedOutByHand) {
+  ASSERT_EQ(NamesDrawn(7, 3), (std::vector<std::string>{P0, P1, P2}));
+  for (const std::string e : {"\n", "\r\n"}) { // the edition's LF, and CR LF files of its layout
+    SCOPED_TRACE(e == "\n" ? "LF" : "CR LF");
+    const installation::Result result = installation::Model(EditionInstallation(e), 7);
+    ASSERT_EQ(result.outcome, Outcome::Completed)
+        << installation::Describe(result.outcome) << " " << result.subject;
+    EXPECT_EQ(result.generated, 3);
+    const Files expected = EditionRewritten(e);
+    for (const auto& [path, bytes] : expected)
+      EXPECT_EQ(result.files.at(path), bytes) << path;
+    EXPECT_EQ(result.files.size(), expected.size());
+  }
+}
+
+TEST(Model, OriginalCivilisationWithANestedFirstRecord) {
+  ASSERT_EQ(NamesDrawn(7, 3), (std::vector<std::string>{P0, P1, P2}));
+  Files old;
+  old[Civ] = ThreeLeaders("\r\n");
+  old[Pers] = NestedHead("\r\n") + NestedOwn("\r\n") + "\r\n";
+  old[installation::StrategiesPath] = StrategiesDefining(EveryStrategy(false), "\r\n");
+  old[English] = "PERSONALITY_HORDE_DESCRIPTION\t\"Murderer\"\r\n";
+  const installation::Result result = installation::Model(old, 7);
+  ASSERT_EQ(result.outcome, Outcome::Completed) << installation::Describe(result.outcome);
+  EXPECT_EQ(result.files.at(Civ), ThreeLeadersRewritten("\r\n"));
+  RandomSource::Seed(7);
+  const TPerson p0, p1, p2;
+  EXPECT_EQ(result.files.at(Pers), NestedHead("\r\n") + NestedP0("\r\n", "STRATEGY_ISLAND_NATION") +
+                                       model::NestedRecord(p1, "\r\n", "STRATEGY_ISLAND_NATION") +
+                                       model::NestedRecord(p2, "\r\n", "STRATEGY_ISLAND_NATION") +
+                                       NestedOwn("\r\n") + "\r\n");
+}
+
+TEST(Model, AFlatFirstRecordAfterABraceInAComment) {
+  ASSERT_EQ(NamesDrawn(7, 3), (std::vector<std::string>{P0, P1, P2}));
+  Files old;
+  old[Civ] = ThreeLeaders("\r\n");
+  const std::string head = "// { and } in a comment\r\n# {\r\nPERSONALITY_HORDE {\r\n"
+                           "  Description PERSONALITY_HORDE_DESCRIPTION\r\n}";
+  old[Pers] = head + "\r\n";
+  old[English] = "PERSONALITY_HORDE_DESCRIPTION\t\"Murderer\"\r\n";
+  const installation::Result result = installation::Model(old, 7);
+  ASSERT_EQ(result.outcome, Outcome::Completed);
+  EXPECT_EQ(result.files.at(Pers),
+            head + FlatP0("\r\n") + FlatP1("\r\n") + FlatP2("\r\n") + "\r\n");
+}
+
+TEST(Model, EditionRefusalsChangeNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(Files&)> change;
+    Outcome outcome;
+  };
+  const std::string harbour = "Scenarios/HARBOUR/scen0000/default/aidata/strategies.txt";
+  const std::string strategies = installation::StrategiesPath;
+  auto replace = [](std::string& text, const std::string& what, const std::string& with) {
+    const std::size_t at = text.find(what);
+    ASSERT_NE(at, std::string::npos) << what;
+    text.replace(at, what.size(), with);
+  };
+  const Case cases[] = {
+      {"both spellings at line starts",
+       [&](Files& f) {
+         replace(f[Civ], "\tPersonalityFemale\tPERSONALITY_SECOND",
+                 "\tCIV_PERSONALITY_FEMALE \"X\"");
+       },
+       Outcome::BothSpellings},
+      {"both spellings, before a missing head",
+       [&](Files& f) { f[Civ] = "\tCIV_PERSONALITY_FEMALE \"X\"\n\tPersonalityFemale X\n"; },
+       Outcome::BothSpellings},
+      {"only female entries",
+       [&](Files& f) { f[Civ] = "A {\n\tPersonalityFemale\tPERSONALITY_X\n}\n"; },
+       Outcome::NoHeadAnchor},
+      {"a key with blanks only to the line end",
+       [&](Files& f) {
+         replace(f[Civ], "\tPersonalityMale " + std::string("PERSONALITY_") + G2 + "#tail",
+                 "\tPersonalityMale \t");
+       },
+       Outcome::MissingValue},
+      {"a key with a comment for its value",
+       [&](Files& f) { replace(f[Civ], "PERSONALITY_MERCHANT # a trader", "# a trader"); },
+       Outcome::MissingValue},
+      {"a quote not closed on its line",
+       [&](Files& f) { replace(f[Civ], "\"PERSONALITY_SCHOLAR\"", "\"PERSONALITY_SCHOLAR"); },
+       Outcome::MissingValue},
+      {"a key at the very end of the file",
+       [&](Files& f) {
+         f[Civ].resize(f[Civ].find("\tPersonalityMale PERSONALITY_" + G2));
+         f[Civ] += "\tPersonalityMale ";
+       },
+       Outcome::MissingValue},
+      {"a male entry right after a processed one",
+       [&](Files& f) {
+         replace(f[Civ], "\tPersonalityFemale\tPERSONALITY_MERCHANT",
+                 "\tPersonalityMale\tPERSONALITY_MERCHANT");
+       },
+       Outcome::FemaleMissing},
+      {"no strategies.txt", [&](Files& f) { f.erase(strategies); }, Outcome::MissingStrategies},
+      {"strategies.txt without one the table names",
+       [&](Files& f) {
+         f[strategies] = StrategiesDefining(Without(EveryStrategy(true), "STRATEGY_SEIGE"), "\n");
+       },
+       Outcome::MissingStrategies},
+      {"no island strategy for Ecotopian, and none for all",
+       [&](Files& f) {
+         f[strategies] =
+             StrategiesDefining(Without(EveryStrategy(true), "STRATEGY_ISLAND_NATION"), "\n");
+       },
+       Outcome::MissingStrategies},
+      {"a scenario's strategies.txt without the island strategy chosen against the main one",
+       [&](Files& f) {
+         f[harbour] =
+             StrategiesDefining(Without(EveryStrategy(false), "STRATEGY_ISLAND_NATION"), "\n");
+       },
+       Outcome::ScenarioMissingStrategies},
+      {"a scenario's strategies.txt without one the table names",
+       [&](Files& f) {
+         f[harbour] = StrategiesDefining(Without(EveryStrategy(true), "STRATEGY_DEFEND"), "\n");
+       },
+       Outcome::ScenarioMissingStrategies},
+      {"strategies are checked before the leader entries",
+       [&](Files& f) {
+         f.erase(strategies);
+         replace(f[Civ], "PERSONALITY_MERCHANT # a trader", "# a trader");
+       },
+       Outcome::MissingStrategies},
+      {"an earlier run's nested record that never closes",
+       [&](Files& f) { f[Pers] += "\nPERSONALITY_" + G2 + " {\n  A { Strategy B }\n"; },
+       Outcome::UnclosedRecord},
+  };
+  for (const Case& c : cases) {
+    Files old = EditionInstallation("\n");
+    c.change(old);
+    if (HasFatalFailure())
+      return;
+    const installation::Result result = installation::Model(old, 7);
+    EXPECT_EQ(result.outcome, c.outcome)
+        << c.what << ": " << installation::Describe(result.outcome);
+    EXPECT_EQ(result.files, old) << c.what;
+  }
+  // The first scenario in the order of paths is named; one with personalities of its own, or a
+  // strategies.txt outside default/, is not looked at.
+  Files old = EditionInstallation("\n");
+  const std::string lacking =
+      StrategiesDefining(Without(EveryStrategy(true), "STRATEGY_DEFEND"), "\n");
+  old["Scenarios/A/scen0000/default/aidata/strategies.txt"] = lacking;
+  old["Scenarios/A/scen0000/default/aidata/personalities.txt"] = old[Pers];
+  old["Scenarios/A/scen0000/default/gamedata/civilisation.txt"] = old[Civ];
+  old["Scenarios/B/scen0000/english/aidata/strategies.txt"] = lacking;
+  EXPECT_EQ(installation::Model(old, 7).outcome, Outcome::Completed);
+  old["Scenarios/C/scen0001/default/aidata/strategies.txt"] = lacking;
+  old["Scenarios/C/scen0000/default/aidata/strategies.txt"] = lacking;
+  const installation::Result refused = installation::Model(old, 7);
+  EXPECT_EQ(refused.outcome, Outcome::ScenarioMissingStrategies);
+  EXPECT_EQ(refused.subject, "Scenarios/C/scen0000");
+}
+
+TEST(Model, AFlatLayoutNeedsNoStrategies) {
+  Files old = Small();
+  const installation::Result result = installation::Model(old, 7);
+  EXPECT_EQ(result.outcome, Outcome::Completed);
+  old[installation::StrategiesPath] = "nothing";
+  EXPECT_EQ(installation::Model(old, 7).files.at(installation::StrategiesPath), "nothing");
+}
+
+// ---------------------------------------------------------------------------------------------
 // The fixtures.
 
 std::vector<std::pair<const char*, Files>> Fixtures() {
-  return {{"original", installation::OriginalRelease()}};
+  return {{"original", installation::OriginalRelease()},
+          {"edition", installation::CommunityEdition()},
+          {"2004", installation::Community2004()}};
 }
 
 TEST(Model, KeepsEveryFixturePlayableRunAfterRun) {

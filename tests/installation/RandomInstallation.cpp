@@ -102,9 +102,71 @@ std::string RandomInstallation::Civilisation(const std::string& eol) {
   return civ;
 }
 
+std::string RandomInstallation::EditionEntry(const char* key, const std::string& eol) {
+  static const char* const gaps[] = {"\t\t", "\t\t", "\t", " ", "  ", "\t \t"};
+  std::string entry = std::string("\t") + key + OneOf(gaps);
+  if (Chance(2)) { // no value on the key's line
+    static const char* const missing[] = {"", "# a comment only", "\"PERSONALITY_OPEN", " \t"};
+    return entry + OneOf(missing) + eol;
+  }
+  const std::string value = PersonalityValue();
+  if (value.empty() || Chance(10))
+    entry += "\"" + value + "\"";
+  else
+    entry += value;
+  if (Chance(10))
+    entry += Chance(50) ? " # a comment" : "#comment";
+  return entry + eol;
+}
+
+std::string RandomInstallation::EditionCivilisation(const std::string& eol) {
+  std::string civ = "#----" + eol + "# PersonalityMale and PersonalityFemale name records." + eol;
+  if (Chance(50))
+    civ += "# CIV_PERSONALITY_MALE \"PERSONALITY_OLD\" was the old spelling." + eol;
+  civ += eol;
+  const int records = Below(8);
+  for (int r = 0; r < records; ++r) {
+    civ += "CIV_" + std::to_string(r) + "\t#" + std::to_string(r + 1) + eol + "{" + eol;
+    civ += "\tLeaderNameMale\t\tLEADER_" + std::to_string(r) + eol;
+    if (r == 0 && Chance(94))
+      civ += "\tPersonalityMale\t\tPERSONALITY_HORDE" + eol;
+    else if (Chance(97))
+      civ += EditionEntry("PersonalityMale", eol);
+    if (r == 0 && Chance(94))
+      civ += "\tPersonalityFemale\tPERSONALITY_HORDE" + eol;
+    else if (Chance(96))
+      civ += EditionEntry("PersonalityFemale", eol);
+    if (Chance(3)) // a second female entry: only the first after a male one counts
+      civ += EditionEntry("PersonalityFemale", eol);
+    if (Chance(3))
+      civ += "\t# PersonalityMale PERSONALITY_COMMENTED" + eol;
+    if (Chance(2))
+      civ += "\tPersonalityMale:\tPERSONALITY_NOT_A_KEY" + eol;
+    if (Chance(1)) // the old spelling too: refused
+      civ += "\tCIV_PERSONALITY_FEMALE \"PERSONALITY_HORDE\"" + eol;
+    civ +=
+        "\tPersonalityDescription\tPERSONALITY_DESCRIPTION_" + std::to_string(r) + eol + "}" + eol;
+  }
+  if (Chance(8))
+    civ.resize(civ.size() - eol.size());
+  return civ;
+}
+
 std::string RandomInstallation::OwnRecord(const std::string& name, const std::string& eol) {
-  std::string record =
-      eol + "PERSONALITY_" + name + (Chance(70) ? " {" : "{") + eol + "  Exploration: Wide" + eol;
+  std::string record = eol + "PERSONALITY_" + name + (Chance(70) ? " {" : "{") + eol;
+  if (nested_) {
+    record += "  DefaultStrategy STRATEGY_MILITARIST_DEFAULT" + eol;
+    if (Chance(20))
+      record += "  // a comment with { braces }" + eol;
+    record +=
+        "  FullAttackStrategy       {  Strategy STRATEGY_ATTACK            Priority 250  }" + eol;
+    if (Chance(50))
+      record += "  LastStartTurn 75 // the last turn" + eol +
+                "  StartStrategy            {  Strategy STRATEGY_CAREFUL_START     Priority 200  "
+                "}" +
+                eol;
+  }
+  record += "  Exploration: Wide" + eol;
   if (tidy_ || Chance(95))
     record += "  Description PERSONALITY_" + name + "_DESCRIPTION" + eol;
   return record + "}" + eol;
@@ -159,6 +221,60 @@ std::string RandomInstallation::Personalities(const std::string& eol) {
   if (Chance(10) && pers.ends_with(eol))
     pers.resize(pers.size() - eol.size());
   return pers;
+}
+
+std::string RandomInstallation::Strategies(const std::string& eol) {
+  static const char* const named[] = {"STRATEGY_MILITARIST_DEFAULT",
+                                      "STRATEGY_DIPLOMATIC_DEFAULT",
+                                      "STRATEGY_ECONOMIC_DEFAULT",
+                                      "STRATEGY_SCIENTIST_DEFAULT",
+                                      "STRATEGY_ECOTOPIAN_DEFAULT",
+                                      "STRATEGY_ATTACK",
+                                      "STRATEGY_DEFEND",
+                                      "STRATEGY_SEIGE",
+                                      "STRATEGY_AGRESSIVE_START",
+                                      "STRATEGY_CAREFUL_START",
+                                      "STRATEGY_LAUNCH_NUKES",
+                                      "STRATEGY_MINIMAL_NUKES",
+                                      "STRATEGY_AVERAGE_NUKES",
+                                      "STRATEGY_MAXIMUM_NUKES",
+                                      "STRATEGY_SETTLE_COMPACT",
+                                      "STRATEGY_SETTLE_LARGE",
+                                      "STRATEGY_EXPLORE_NEAR",
+                                      "STRATEGY_EXPLORE_FAR",
+                                      "STRATEGY_EXPLORE_WIDE",
+                                      "STRATEGY_DEFENSE_NONE",
+                                      "STRATEGY_DEFENSE_VERY_LOW",
+                                      "STRATEGY_DEFENSE_LOW",
+                                      "STRATEGY_DEFENSE_MEDIUM",
+                                      "STRATEGY_DEFENSE_HIGH",
+                                      "STRATEGY_DEFENSE_VERY_HIGH",
+                                      "STRATEGY_TOO_MANY_CITIES",
+                                      "STRATEGY_NO_REVOLUTON"};
+  static const char* const islands[] = {"STRATEGY_ISLAND_MILITARIST", "STRATEGY_ISLAND_DIPLOMATIC",
+                                        "STRATEGY_ISLAND_ECONOMIC", "STRATEGY_ISLAND_SCIENTIST",
+                                        "STRATEGY_ISLAND_ECOTOPIAN"};
+  std::vector<std::string> names(std::begin(named), std::end(named));
+  // Mostly the edition's since 2009 (every island strategy), else the earlier community data
+  // (the generic one only) or a mixture.
+  const int roll = Below(100);
+  if (roll < 85 || Chance(50))
+    names.push_back("STRATEGY_ISLAND_NATION");
+  if (roll < 60 || roll >= 85) {
+    for (const char* island : islands)
+      if (Chance(90))
+        names.push_back(island);
+  }
+  if (Chance(5)) // one the run may name is missing
+    names.erase(names.begin() + Below(static_cast<int>(names.size())));
+  std::string text = "//" + eol + "// strategies" + eol + "//" + eol + "# 32" + eol;
+  for (const std::string& name : names) {
+    text += (Chance(5) ? "  " : "") + name + (Chance(90) ? " {" : "{") + eol;
+    if (Chance(30))
+      text += "\tGoalElement { Goal GOAL_DEFEND Priority 500 } // { in a comment" + eol;
+    text += "\tOffensiveUnitsPercent 0.30" + eol + "}" + eol + eol;
+  }
+  return text;
 }
 
 std::string RandomInstallation::Table(bool english, const std::string& eol) {
@@ -231,8 +347,12 @@ void RandomInstallation::Scenarios(Files& files) {
       if (Chance(90))
         files[folder + "default/gamedata/civilisation.txt"] = Civilisation(eol);
     } else if (Chance(50)) {
-      files[folder + "default/gamedata/civilisation.txt"] = Civilisation(eol);
+      files[folder + "default/gamedata/civilisation.txt"] =
+          Chance(50) ? Civilisation(eol) : EditionCivilisation(eol);
     }
+    if (Chance(25)) // read when the main personalities are nested
+      files[folder + "default/aidata/strategies.txt"] =
+          Chance(80) && files.contains(StrategiesPath) ? files.at(StrategiesPath) : Strategies(eol);
     for (const char* language : {"english", "german", "default"}) {
       if (Chance(40))
         files[folder + language + "/gamedata/gl_str.txt"] = Table(false, Eol());
@@ -242,10 +362,17 @@ void RandomInstallation::Scenarios(Files& files) {
 
 Files RandomInstallation::Next() {
   tidy_ = Chance(50);
+  // The original layout, the edition's, or the 2004 mixture (the original civilisation.txt
+  // and nested personality records).
+  const int layout = variety_ == Variety::ThreeFiles ? 0 : Below(100);
+  const bool edition = layout >= 45 && layout < 80;
+  nested_ = layout >= 45 && (!edition || Chance(90));
   Files files;
-  const std::string eol = Eol();
-  files[CivilisationPath] = Civilisation(eol);
+  const std::string eol = edition ? (Chance(15) ? "\r\n" : "\n") : Eol();
+  files[CivilisationPath] = edition ? EditionCivilisation(eol) : Civilisation(eol);
   files[PersonalitiesPath] = Personalities(Chance(85) ? eol : Eol());
+  if (nested_ && Chance(95))
+    files[StrategiesPath] = Strategies(eol);
   files[EnglishTablePath] = Table(true, Chance(85) ? eol : Eol());
   if (Chance(2)) {
     static const char* const main[] = {CivilisationPath, PersonalitiesPath, EnglishTablePath};

@@ -19,7 +19,8 @@ public:
     // The three main files in the original layout; no scenario, no other language, nothing a
     // run wrote before.
     ThreeFiles,
-    // Any layout, languages, scenarios, earlier runs.
+    // The original layout, the edition's or the 2004 mixture; languages, scenarios, earlier
+    // runs.
     WholeGame,
   };
   explicit RandomInstallation(std::uint64_t seed, Variety variety = Variety::WholeGame);
@@ -38,15 +39,20 @@ private:
 
   std::string Civilisation(const std::string& eol);
   std::string OriginalEntry(const char* key, const std::string& eol);
+  std::string EditionCivilisation(const std::string& eol);
+  std::string EditionEntry(const char* key, const std::string& eol);
   std::string Personalities(const std::string& eol);
   std::string OwnRecord(const std::string& name, const std::string& eol);
   std::string EarlierRecord(const std::string& eol);
+  std::string Strategies(const std::string& eol);
   std::string Table(bool english, const std::string& eol);
   void Scenarios(Files& files);
   std::string Eol();
 
   Variety variety_;
   std::mt19937_64 pick_;
+  // The first personality record of this installation nests strategy blocks.
+  bool nested_ = false;
   // This installation is meant to be playable: its leaders name the game's own records, which
   // are all there with their descriptions.
   bool tidy_ = false;

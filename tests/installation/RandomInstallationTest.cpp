@@ -7,6 +7,7 @@
 #include "GameView.h"
 #include "Model.h"
 #include "Names.h"
+#include "Syntax.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,27 @@ TEST(RandomInstallation, WholeGamesMixInWhatARunMeets) {
       here.insert("a scenario");
     if (installation::Languages(files).size() > 1)
       here.insert("several languages");
+    if (files.contains(installation::CivilisationPath) &&
+        files.contains(installation::PersonalitiesPath)) {
+      const std::string& civ = files.at(installation::CivilisationPath);
+      const std::string& pers = files.at(installation::PersonalitiesPath);
+      const bool nested = installation::syntax::HeadOf(pers).nested;
+      if (civ.find("\tPersonalityMale") != std::string::npos)
+        here.insert(nested ? "the edition's layout"
+                           : "the edition's civilisation.txt, flat records");
+      else if (nested)
+        here.insert("the 2004 mixture");
+      for (const auto& record : installation::syntax::RecordsOf(pers).records) {
+        if (installation::IsGeneratedRecordName(record.name_text) &&
+            record.end != std::string::npos &&
+            pers.substr(record.open, record.end - record.open).find("{  Strategy ") !=
+                std::string::npos)
+          here.insert("an earlier run's nested record");
+      }
+    }
     for (const auto& [path, bytes] : files) {
-      if (path.ends_with("gl_str.txt") && bytes.find("_DESCRIPTION \"") != std::string::npos &&
-          NamesAGeneratedPersonality(bytes))
+      if (path.ends_with("gl_str.txt") &&
+          installation::model::WithoutEarlierLines("\n" + bytes) != "\n" + bytes)
         here.insert("an earlier run's description line");
       if (path.ends_with("personalities.txt") && NamesAGeneratedPersonality(bytes))
         here.insert("an earlier run's record");
@@ -95,12 +114,16 @@ TEST(RandomInstallation, WholeGamesMixInWhatARunMeets) {
       ++seen[what];
   }
   EXPECT_GE(outcomes[Outcome::Completed], count / 3);
-  EXPECT_GT(outcomes[Outcome::ScenarioWithoutCivilisation], 0);
-  EXPECT_GT(outcomes[Outcome::UnclosedRecord], 0);
+  for (Outcome outcome : {Outcome::NotFound, Outcome::NoHeadAnchor, Outcome::FemaleMissing,
+                          Outcome::UnquotedValue, Outcome::MissingValue, Outcome::BothSpellings,
+                          Outcome::UnclosedRecord, Outcome::ScenarioWithoutCivilisation,
+                          Outcome::MissingStrategies, Outcome::ScenarioMissingStrategies})
+    EXPECT_GT(outcomes[outcome], 0) << installation::Describe(outcome);
   for (const char* what :
        {"a scenario", "several languages", "an earlier run's description line",
         "an earlier run's record", "a scenario's own personalities",
-        "a scenario's own civilisation.txt", "an LF file", "a brace in a comment"})
+        "a scenario's own civilisation.txt", "an LF file", "a brace in a comment",
+        "the edition's layout", "the 2004 mixture", "an earlier run's nested record"})
     EXPECT_GE(seen[what], count / 20) << what;
 }
 
@@ -133,8 +156,9 @@ TEST(RandomInstallation, TheModelKeepsWhatARunPromises) {
       held += problems.empty();
     EXPECT_EQ(installation::Regressions(before, installation::Check(first.files)),
               std::vector<std::string>{});
+    // A second run may refuse what the first made: a first record that never closed now
+    // holds the new records, and so is nested.
     const installation::Result second = installation::Model(first.files, seed + 1);
-    ASSERT_EQ(second.outcome, Outcome::Completed) << installation::Describe(second.outcome);
     EXPECT_EQ(installation::Regressions(before, installation::Check(second.files)),
               std::vector<std::string>{});
   }

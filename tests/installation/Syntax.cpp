@@ -135,4 +135,16 @@ Records RecordsOf(std::string_view text, std::size_t from) {
   return found;
 }
 
+std::set<std::string, std::less<>> DefinedStrategies(std::string_view text) {
+  std::set<std::string, std::less<>> defined;
+  for (const Record& record : RecordsOf(text).records) {
+    std::size_t before = record.name;
+    while (before > 0 && IsBlank(text[before - 1]))
+      --before;
+    if (record.name_text.starts_with("STRATEGY_") && (before == 0 || text[before - 1] == '\n'))
+      defined.insert(std::string(record.name_text));
+  }
+  return defined;
+}
+
 } // namespace installation::syntax

@@ -5,6 +5,7 @@
 // operations on std::string_view.
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,5 +67,9 @@ struct Records {
 };
 // The records of text from from on, scanning outside comments; a "}" at depth 0 is passed.
 Records RecordsOf(std::string_view text, std::size_t from = 0);
+
+// The strategies a strategies.txt defines: records at depth 0 whose name begins with
+// "STRATEGY_" at a line start (after blanks).
+std::set<std::string, std::less<>> DefinedStrategies(std::string_view strategies);
 
 } // namespace installation::syntax
