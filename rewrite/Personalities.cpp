@@ -8,26 +8,6 @@ namespace {
 
 constexpr std::string_view RecordPrefix = "PERSONALITY_";
 
-// At "//" or "#": passes the comment through its line end (or to the end of the file).
-bool PassComment(Cursor& reader) {
-  const int c = reader.Peek();
-  if (c != '#' && !(c == '/' && reader.Peek(1) == '/'))
-    return false;
-  for (int next; (next = reader.Peek()) >= 0;) {
-    reader.Skip();
-    if (next == '\n')
-      break;
-  }
-  return true;
-}
-
-std::string TakeName(Cursor& reader) {
-  std::string name;
-  for (int c; IsNameByte(c = reader.Peek()); reader.Skip())
-    name += static_cast<char>(c);
-  return name;
-}
-
 bool IsEarlierRunsRecord(std::string_view name) {
   return name.starts_with(RecordPrefix) && IsPersonalityName(name.substr(RecordPrefix.size()));
 }

@@ -21,6 +21,25 @@ void Splice::DropTo(std::int64_t end) {
     source_.Seek(end, 0);
 }
 
+bool PassComment(Cursor& reader) {
+  const int c = reader.Peek();
+  if (c != '#' && !(c == '/' && reader.Peek(1) == '/'))
+    return false;
+  for (int next; (next = reader.Peek()) >= 0;) {
+    reader.Skip();
+    if (next == '\n')
+      break;
+  }
+  return true;
+}
+
+std::string TakeName(Cursor& reader) {
+  std::string name;
+  for (int c; IsNameByte(c = reader.Peek()); reader.Skip())
+    name += static_cast<char>(c);
+  return name;
+}
+
 std::string_view LineEndOf(platform::File& file) {
   const std::int64_t lf = CopyToMarker(file, 0, "\n", platform::NoOutput);
   bool cr = lf != 0;

@@ -82,6 +82,14 @@ private:
   platform::File& out_;
 };
 
+// At "//" or "#": passes the comment through its line end (or to the end of the file) and
+// returns true. Anywhere else: false, nothing passed. The game's data files that hold records
+// take both as the start of a comment.
+bool PassComment(Cursor& reader);
+
+// Passes the name (letters, digits, "_") from the position on and returns it.
+std::string TakeName(Cursor& reader);
+
 // The line end of a file as its first LF shows it: "\n" alone, or "\r\n" when a CR stands
 // before it or the file has no LF at all. Leaves file at its start.
 std::string_view LineEndOf(platform::File& file);

@@ -7,32 +7,30 @@
 StrategyNames ReadDefinedStrategies(platform::File& strategies) {
   StrategyNames defined;
   Cursor reader(strategies);
-  bool line_start = true;
-  for (int c; (c = reader.Peek()) >= 0;) {
-    if (!line_start) {
-      reader.Skip();
-      line_start = c == '\n';
+  int depth = 0;
+  bool line_start = true; // nothing but blanks since the start of the line
+  for (;;) {
+    if (PassComment(reader)) {
+      line_start = true;
       continue;
     }
-    while (IsBlank(reader.Peek()))
+    const int c = reader.Peek();
+    if (c < 0)
+      return defined;
+    if (depth > 0 || !IsNameByte(c)) {
       reader.Skip();
-    std::string name;
-    for (int n; IsNameByte(n = reader.Peek()); reader.Skip())
-      name += static_cast<char>(n);
+      depth += c == '{' ? 1 : c == '}' && depth > 0 ? -1 : 0;
+      line_start = c == '\n' || (line_start && IsBlank(c));
+      continue;
+    }
+    const bool at_line_start = line_start;
+    const std::string name = TakeName(reader);
     line_start = false;
-    if (name.empty())
-      continue;
-    // The white before the "{" may cross line ends; a name on such a line starts anew.
-    bool crossed = false;
-    for (int w; IsWhite(w = reader.Peek()); reader.Skip())
-      crossed = crossed || w == '\n';
-    if (reader.Peek() == '{') {
-      if (name.starts_with("STRATEGY_"))
-        defined.insert(name);
+    while (IsWhite(reader.Peek())) {
+      line_start = reader.Peek() == '\n' || (line_start && IsBlank(reader.Peek()));
       reader.Skip();
-    } else {
-      line_start = crossed;
     }
+    if (reader.Peek() == '{' && at_line_start && name.starts_with("STRATEGY_"))
+      defined.insert(name);
   }
-  return defined;
 }

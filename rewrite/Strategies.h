@@ -6,6 +6,7 @@
 #include "personality/StrategyRecord.h"
 #include "platform/File.h"
 
-// Every name beginning "STRATEGY_" that starts a line (after blanks) and is followed by blanks
-// or line ends and a "{".
+// Every record whose name begins "STRATEGY_" and starts a line (after blanks): a name at the
+// outermost level, then blanks or line ends, then "{". Comments and what stands inside a
+// record's braces define nothing.
 StrategyNames ReadDefinedStrategies(platform::File& strategies);
