@@ -1,0 +1,30 @@
+#pragma once
+
+// The end-to-end judge of a game folder after the program ran in it: what is wrong with the
+// folder's files as the result of a run, or of no run. Each returns one line per problem; empty
+// when there is none.
+
+#include "Installation.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace installation {
+
+// after is exactly what one run seeded with a number from first to last (both included) makes
+// of before. The program seeds with the clock's seconds since 1970, so the range is the time
+// from its start to its end. seed, when given, receives the seed that makes it.
+std::vector<std::string> NotRewrittenWithSeed(const Files& before, const Files& after,
+                                              std::uint32_t first, std::uint32_t last,
+                                              std::uint32_t* seed = nullptr);
+
+// after looks like what a completed run makes of before, whatever its seed: the same files,
+// some of them changed, no temporary file, and every way to play that loaded still loads.
+std::vector<std::string> NotRewritten(const Files& before, const Files& after);
+
+// after is before to the byte: no file changed, missing or added (a temporary file included).
+std::vector<std::string> NotUnchanged(const Files& before, const Files& after);
+
+} // namespace installation

@@ -1,0 +1,118 @@
+// The end-to-end judge must catch a wrong result, or the end-to-end tests would pass whatever
+// the program did: each case spoils one aspect of a model run's result and expects a complaint.
+
+#include "Judge.h"
+#include "Fixtures.h"
+#include "Model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using installation::Files;
+
+namespace {
+
+const std::uint32_t Seed = 1700000000; // a time of day, as the program seeds
+
+Files After(const Files& before, std::uint32_t seed = Seed) {
+  return installation::Model(before, seed).files;
+}
+
+void Spoil(Files& files, const std::string& path, const std::string& what,
+           const std::string& with) {
+  std::string& bytes = files.at(path);
+  const std::size_t at = bytes.find(what);
+  ASSERT_NE(at, std::string::npos) << what;
+  bytes.replace(at, what.size(), with);
+}
+
+TEST(Judge, FindsTheSeedThatMakesTheResult) {
+  for (const Files& before : {installation::OriginalRelease(), installation::CommunityEdition(),
+                              installation::Community2004()}) {
+    const Files after = After(before);
+    std::uint32_t seed = 0;
+    EXPECT_EQ(installation::NotRewrittenWithSeed(before, after, Seed - 5, Seed + 5, &seed),
+              std::vector<std::string>{});
+    EXPECT_EQ(seed, Seed);
+    EXPECT_TRUE(installation::NotRewrittenWithSeed(before, after, Seed, Seed).empty());
+    EXPECT_FALSE(installation::NotRewrittenWithSeed(before, after, Seed + 1, Seed + 9).empty());
+    EXPECT_FALSE(installation::NotRewrittenWithSeed(before, after, Seed - 9, Seed - 1).empty());
+    EXPECT_FALSE(installation::NotRewrittenWithSeed(before, after, Seed + 1, Seed).empty());
+    EXPECT_TRUE(installation::NotRewritten(before, after).empty());
+  }
+}
+
+TEST(Judge, CatchesAWrongResult) {
+  const Files before = installation::OriginalRelease();
+  struct Case {
+    const char* what;
+    std::function<void(Files&)> spoil;
+    bool structural; // the judge without a seed catches it too
+  };
+  const std::string german = "ctp2_data/german/gamedata/gl_str.txt";
+  const Case cases[] = {
+      {"nothing rewritten", [&](Files& f) { f = before; }, true},
+      {"a temporary file left",
+       [](Files& f) { f.emplace("ctp2_data/default/aidata/~personalities.txt", "x"); }, true},
+      {"a file gone", [](Files& f) { f.erase("ctp2_data/default/gamedata/DiffDB.txt"); }, true},
+      {"the game's own record dropped",
+       [](Files& f) { Spoil(f, installation::PersonalitiesPath, "PERSONALITY_WARLORD {", "X {"); },
+       true},
+      {"a table without the new descriptions", [&](Files& f) { f[german] = before.at(german); },
+       true},
+      {"one byte of a new record",
+       [](Files& f) {
+         Spoil(f, installation::PersonalitiesPath, "ThreatFollowThrough 0.",
+               "ThreatFollowThrough 1.");
+       },
+       false},
+      {"a scenario table written that plays with its own personalities",
+       [](Files& f) { f["Scenarios/NILE/scen0000/english/gamedata/gl_str.txt"] += "\r\n"; }, false},
+  };
+  for (const Case& c : cases) {
+    Files after = After(before);
+    c.spoil(after);
+    if (HasFatalFailure())
+      return;
+    EXPECT_FALSE(installation::NotRewrittenWithSeed(before, after, Seed - 3, Seed + 3).empty())
+        << c.what;
+    EXPECT_EQ(installation::NotRewritten(before, after).empty(), !c.structural) << c.what;
+  }
+}
+
+TEST(Judge, SaysWhyNoSeedFits) {
+  const Files before = installation::CommunityEdition();
+  Files after = After(before);
+  after[installation::EnglishTablePath] += "x";
+  const std::vector<std::string> problems =
+      installation::NotRewrittenWithSeed(before, after, Seed, Seed + 2);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("with seed " + std::to_string(Seed)), std::string::npos)
+      << problems[0];
+  EXPECT_NE(problems[0].find(installation::EnglishTablePath), std::string::npos) << problems[0];
+
+  Files refused = before;
+  refused.erase(installation::StrategiesPath);
+  const auto why = installation::NotRewrittenWithSeed(refused, refused, Seed, Seed);
+  ASSERT_EQ(why.size(), 1u);
+  EXPECT_NE(why[0].find("MissingStrategies"), std::string::npos) << why[0];
+}
+
+TEST(Judge, UnchangedMeansEveryFileToTheByte) {
+  const Files before = installation::OriginalRelease();
+  EXPECT_TRUE(installation::NotUnchanged(before, before).empty());
+  const std::function<void(Files&)> spoils[] = {
+      [](Files& f) { f["Scenarios/MARCHES/scen0000/german/gamedata/gl_str.txt"] += " "; },
+      [](Files& f) { f.erase(installation::EnglishTablePath); },
+      [](Files& f) { f["ctp2_data/english/gamedata/~gl_str.txt"] = ""; },
+      [](Files& f) { f["ctp2_data/other.txt"] = ""; },
+  };
+  for (const auto& spoil : spoils) {
+    Files after = before;
+    spoil(after);
+    EXPECT_EQ(installation::NotUnchanged(before, after).size(), 1u);
+  }
+}
+
+} // namespace
