@@ -30,4 +30,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return identity;
 }
 
+bool IsLink(const std::string& path) {
+  return sys::IsLink(path);
+}
+
 } // namespace platform

@@ -26,7 +26,11 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of the file path names, following links; nullopt when it cannot be told.
+// The identity of the file (or folder) path names, following links; nullopt when it cannot be
+// told.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// True when path itself is a symbolic link (or another reparse point), not what it names.
+bool IsLink(const std::string& path);
 
 } // namespace platform

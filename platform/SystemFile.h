@@ -64,7 +64,10 @@ int Writable(const std::string& path);
 // folder gives none and 0.
 int ListFolders(const std::string& folder, std::vector<std::string>* names);
 
-// The volume and the file's index on it; false when the file cannot be asked.
+// True when path itself is a symbolic link or another reparse point.
+bool IsLink(const std::string& path);
+
+// The volume and the file's (or folder's) index on it; false when it cannot be asked.
 bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* index);
 
 // Makes the creation, removal and renaming of entries in folder durable. Where the system

@@ -34,22 +34,31 @@ GameFile Table(std::initializer_list<std::string_view> folder) {
   return table;
 }
 
-// The same file reached twice (a link; another case of a name where case does not count) is
-// taken once, where it is met first.
+// The same file reached through another path is taken once, where it is met first: another
+// case of its name where case does not count, a link to its folder, a link to the file itself.
+// All of them show the new version once the first path has it. A second hard link in another
+// folder would go on showing the old one, so it is taken as a file of its own.
 class Taken {
 public:
-  bool Add(const std::string& path) {
-    const auto identity = platform::IdentityOf(path);
-    if (!identity)
+  bool Add(const GameFile& file) {
+    const auto identity = platform::IdentityOf(file.path);
+    const auto folder = platform::IdentityOf(file.folder);
+    if (!identity || !folder)
       return true;
-    if (std::find(seen_.begin(), seen_.end(), *identity) != seen_.end())
-      return false;
-    seen_.push_back(*identity);
+    for (const Seen& seen : seen_) {
+      if (seen.file == *identity && (seen.folder == *folder || platform::IsLink(file.path)))
+        return false;
+    }
+    seen_.push_back({*identity, *folder});
     return true;
   }
 
 private:
-  std::vector<platform::FileIdentity> seen_;
+  struct Seen {
+    platform::FileIdentity file;
+    platform::FileIdentity folder;
+  };
+  std::vector<Seen> seen_;
 };
 
 } // namespace
@@ -123,11 +132,11 @@ Stop FindTables(Installation& installation) {
   std::sort(tables.begin(), tables.end(),
             [](const GameFile& a, const GameFile& b) { return a.ordered < b.ordered; });
   Taken taken;
-  for (const std::string& path :
-       {installation.civilisation.path, installation.personalities.path, installation.english.path})
-    taken.Add(path);
+  for (const GameFile* file :
+       {&installation.civilisation, &installation.personalities, &installation.english})
+    taken.Add(*file);
   for (const GameFile& table : tables) {
-    if (taken.Add(table.path))
+    if (taken.Add(table))
       installation.tables.push_back(table);
   }
   return std::nullopt;

@@ -138,6 +138,11 @@ int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   return code;
 }
 
+bool IsLink(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* index) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0)

@@ -177,8 +177,14 @@ int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   return code == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(code);
 }
 
+bool IsLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* index) {
-  // Opened for no access at all: asking about a file others have open for writing works too.
+  // Folders open only with FILE_FLAG_BACKUP_SEMANTICS. Opened for no access at all: asking about a
+  // file others have open for writing works too.
   HANDLE handle =
       CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
