@@ -501,4 +501,15 @@ Files MainFilesOf(const Files& files) {
   return main;
 }
 
+namespace {
+// Resolved before any test changes the working directory: under Wine the temporary folder lies
+// on another drive, where a relative path to the source tree would name nothing.
+const std::filesystem::path kSampleRoot = std::filesystem::absolute(QUILMARCH_SAMPLE_GAME);
+} // namespace
+
+Files SampleGame() {
+  static const Files sample = Read(kSampleRoot);
+  return sample;
+}
+
 } // namespace installation

@@ -27,6 +27,9 @@ Files CommunityEdition();
 // records, a strategies.txt without the per-Discovery island strategies; english and italian.
 Files Community2004();
 
+// The sample game that ships in examples/game, as a player finds it there.
+Files SampleGame();
+
 // Only the three files every run rewrites, taken from an installation.
 Files MainFilesOf(const Files& files);
 
