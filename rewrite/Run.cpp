@@ -62,6 +62,20 @@ messages::Found FoundAt(const std::string& path, std::int64_t position) {
   return found;
 }
 
+// Closes a file that was only read; what went wrong with it, reading included, stops the run.
+Stop CloseRead(File& file) {
+  const std::string path = file.Path();
+  if (file.Close())
+    return std::nullopt;
+  if (file.Error())
+    return messages::NothingChanged(*file.Error());
+  FileError error;
+  error.operation = platform::FileOp::Close;
+  error.path = path;
+  error.reason = "failed";
+  return messages::NothingChanged(error);
+}
+
 // One data file streamed into its temporary file.
 struct Stream {
   const GameFile* file = nullptr;
@@ -158,8 +172,8 @@ Stop Rewrite::Prepare() {
   if (!civ)
     return messages::NothingChanged(error);
   keys_ = ReadLeaderKeys(*civ);
-  if (civ->Error())
-    return messages::NothingChanged(*civ->Error());
+  if (Stop stop = CloseRead(*civ))
+    return stop;
   if (keys_.original >= 0 && keys_.edition >= 0)
     return Refuse(Refusal::BothSpellings, installation_.civilisation,
                   std::max(keys_.original, keys_.edition));
@@ -227,9 +241,7 @@ Stop Rewrite::CheckStrategies() {
     if (!strategies)
       return messages::NothingChanged(error);
     *names = ReadDefinedStrategies(*strategies);
-    if (strategies->Error())
-      return messages::NothingChanged(*strategies->Error());
-    return std::nullopt;
+    return CloseRead(*strategies);
   };
   const GameFile& main = installation_.strategies;
   if (!platform::FileExists(main.path))
@@ -286,15 +298,10 @@ Stop Rewrite::CopyPersonalitiesRest() {
 }
 
 Stop Rewrite::Finish(Stream& stream) {
-  if (!stream.data->Close()) {
-    if (Stop stop = Recorded())
-      return stop;
-    FileError error;
-    error.operation = platform::FileOp::Close;
-    error.path = stream.file->path;
-    error.reason = "failed";
-    return messages::NothingChanged(error);
-  }
+  if (Stop stop = Recorded())
+    return stop;
+  if (Stop stop = CloseRead(*stream.data))
+    return stop;
   stream.data.reset();
   FileError error;
   if (!stream.temp->Finish(&error))
@@ -303,6 +310,8 @@ Stop Rewrite::Finish(Stream& stream) {
 }
 
 Stop Rewrite::FinishMain() {
+  if (Stop stop = CloseRead(*personalities_reader_))
+    return stop;
   personalities_reader_.reset();
   for (Stream& stream : streams_) {
     if (Stop stop = Finish(stream))

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -121,11 +122,15 @@ int Writable(const std::string& path) {
 }
 
 int ListFolders(const std::string& folder, std::vector<std::string>* names) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr)
+  // Closed on every way out: memory may run out while the names are gathered.
+  struct Closer {
+    void operator()(DIR* listing) const { ::closedir(listing); }
+  };
+  const std::unique_ptr<DIR, Closer> listing(::opendir(folder.c_str()));
+  if (!listing)
     return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
   errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
+  while (const dirent* entry = ::readdir(listing.get())) {
     const std::string name = entry->d_name;
     struct stat status;
     if (name != "." && name != ".." && ::stat((folder + "/" + name).c_str(), &status) == 0 &&
@@ -133,9 +138,7 @@ int ListFolders(const std::string& folder, std::vector<std::string>* names) {
       names->push_back(name);
     errno = 0;
   }
-  const int code = errno;
-  ::closedir(listing);
-  return code;
+  return errno;
 }
 
 bool IsLink(const std::string& path) {

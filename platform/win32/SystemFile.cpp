@@ -6,6 +6,7 @@
 #include "platform/win32/WindowsApi.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace platform::sys {
 namespace {
@@ -161,19 +162,23 @@ int Writable(const std::string& path) {
 
 int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
+  // Closed on every way out: memory may run out while the names are gathered.
+  struct Closer {
+    void operator()(HANDLE search) const { FindClose(search); }
+  };
+  HANDLE first = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) {
     const int code = LastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
   }
+  const std::unique_ptr<void, Closer> search(first);
   do {
     const std::string name = found.cFileName;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..") {
       names->push_back(name);
     }
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileA(search.get(), &found));
   const DWORD code = GetLastError();
-  FindClose(search);
   return code == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(code);
 }
 

@@ -132,4 +132,9 @@ void ScratchFolder::Enter() {
   entered_ = true;
 }
 
+GameFolder::GameFolder(const Files& files) {
+  Write(files, folder_.Path());
+  folder_.Enter();
+}
+
 } // namespace installation

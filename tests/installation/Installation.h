@@ -60,4 +60,18 @@ private:
   bool entered_ = false;
 };
 
+// A game folder for one test: the files written into a fresh scratch folder, which is the
+// working directory while the object lives (the run works on the current directory).
+class GameFolder {
+public:
+  explicit GameFolder(const Files& files);
+  const std::filesystem::path& Root() const { return folder_.Path(); }
+  // Every file as it stands now.
+  Files Now() const { return Read(folder_.Path()); }
+  std::vector<std::string> Temporaries() const { return installation::Temporaries(Now()); }
+
+private:
+  ScratchFolder folder_;
+};
+
 } // namespace installation

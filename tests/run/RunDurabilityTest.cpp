@@ -8,9 +8,10 @@
 // itself (what the run opens for reading, what it creates, what it renames over what), so they
 // hold for whatever files the run replaces.
 
-#include "GameFolder.h"
+#include "Fixtures.h"
+#include "Installation.h"
+#include "Model.h"
 #include "RecordingHost.h"
-#include "RunModel.h"
 
 #include "platform/FileFaults.h"
 #include "platform/SystemFile.h"
@@ -23,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -36,7 +38,7 @@ namespace fs = std::filesystem;
 namespace faults = platform::faults;
 using faults::Operation;
 using platform::FileOp;
-using run_model::Game;
+using Game = installation::Files;
 using Journal = std::vector<Operation>;
 
 constexpr std::uint32_t kSeed = 515;
@@ -81,8 +83,7 @@ Journal RunJournaled(RecordingHost& host, std::uint64_t fail_delete = 0) {
 // The temporary files of the run on game, in the order it creates them: what a completed run
 // creates (and renames over the data files).
 std::vector<std::string> TemporariesOf(const Game& game) {
-  GameFolder folder;
-  folder.Put(game);
+  installation::GameFolder folder(game);
   RecordingHost host;
   const Journal journal = RunJournaled(host);
   EXPECT_TRUE(host.Closed());
@@ -95,7 +96,20 @@ std::vector<std::string> TemporariesOf(const Game& game) {
 std::optional<std::string> ContentsOf(const fs::path& path) {
   if (!fs::is_regular_file(path))
     return std::nullopt;
-  return GameFolder::Read(path);
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game's files as they stand now, by the paths game has them under.
+Game AsNow(const Game& game) {
+  Game now;
+  for (const auto& entry : game)
+    now[entry.first] = ContentsOf(entry.first).value_or("(missing)");
+  return now;
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // What the system says when the seam fails an operation of kind op on path.
@@ -111,16 +125,17 @@ platform::FileError InjectedFault(FileOp op, const std::string& path) {
 
 // A file that takes the file layer several blocks to write.
 Game LargeGame() {
-  Game game = SampleGame();
-  for (int i = 0; game.descriptions.size() < 300 * 1024; ++i)
-    game.descriptions += "ADVANCE_FILLER_" + std::to_string(i) + "\t\t\"A string of the game\"\r\n";
-  game.personalities += std::string(150 * 1024, '#') + "\r\n";
+  Game game = installation::SampleGame();
+  std::string& english = game[installation::EnglishTablePath];
+  for (int i = 0; english.size() < 300 * 1024; ++i)
+    english += "ADVANCE_FILLER_" + std::to_string(i) + "\t\t\"A string of the game\"\r\n";
+  game[installation::PersonalitiesPath] += std::string(150 * 1024, '#') + "\r\n";
   return game;
 }
 
 void PutStale(const std::vector<std::string>& temporaries) {
   for (const std::string& path : temporaries)
-    GameFolder::Write(path, "left by an earlier run in " + path);
+    Put(path, "left by an earlier run in " + path);
 }
 
 // A game folder of one kind, with what is put into it before the run.
@@ -132,16 +147,16 @@ struct Scenario {
 
 std::vector<Scenario> CompletedRuns() {
   return {
-      {"SampleGame", SampleGame(), nullptr},
+      {"SampleGame", installation::SampleGame(), nullptr},
       {"LargeGame", LargeGame(), nullptr},
-      {"StaleTemporariesOfAnEarlierRun", SampleGame(), PutStale},
+      {"StaleTemporariesOfAnEarlierRun", installation::SampleGame(), PutStale},
   };
 }
 
 // A run that refuses the data, stopped after its temporary files exist.
 Game RefusedGame() {
-  Game game = SampleGame();
-  game.civilisation.clear();
+  Game game = installation::SampleGame();
+  game[installation::CivilisationPath].clear();
   return game;
 }
 
@@ -156,18 +171,16 @@ std::vector<JournaledRun> JournaledRuns() {
   std::vector<JournaledRun> runs;
   for (const Scenario& scenario : CompletedRuns()) {
     const std::vector<std::string> temporaries = TemporariesOf(scenario.game);
-    GameFolder folder;
-    folder.Put(scenario.game);
+    installation::GameFolder folder(scenario.game);
     if (scenario.setup)
       scenario.setup(temporaries);
     RecordingHost host;
     JournaledRun run{scenario.name, RunJournaled(host), host.Closed()};
     EXPECT_TRUE(run.completed) << scenario.name;
-    EXPECT_EQ(folder.Get(), run_model::Model(scenario.game, kSeed).files) << scenario.name;
+    EXPECT_EQ(folder.Now(), installation::Model(scenario.game, kSeed).files) << scenario.name;
     runs.push_back(std::move(run));
   }
-  GameFolder folder;
-  folder.Put(RefusedGame());
+  installation::GameFolder folder(RefusedGame());
   RecordingHost host;
   runs.push_back({"RefusedGame", RunJournaled(host), host.Closed()});
   EXPECT_FALSE(runs.back().completed);
@@ -271,10 +284,10 @@ TEST(RunDurability, DataFilesAreOnlyReadAndReplacedAndOnlyTemporariesRemoved) {
 // says what stopped the run and then that this file could not be removed, and the file is the
 // only one left behind.
 TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
-  const std::vector<std::string> temporaries = TemporariesOf(SampleGame());
+  const std::vector<std::string> temporaries = TemporariesOf(installation::SampleGame());
   const Scenario stops[] = {
       {"RefusedData", RefusedGame(), nullptr},
-      {"LastTemporaryPathTakenByAFolder", SampleGame(),
+      {"LastTemporaryPathTakenByAFolder", installation::SampleGame(),
        [](const std::vector<std::string>& temps) { fs::create_directory(temps.back()); }},
   };
   for (const Scenario& stop : stops) {
@@ -283,8 +296,7 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
     std::string stopped;
     std::vector<std::pair<std::uint64_t, std::string>> own_removals; // count of Delete, path
     {
-      GameFolder folder;
-      folder.Put(stop.game);
+      installation::GameFolder folder(stop.game);
       if (stop.setup)
         stop.setup(temporaries);
       RecordingHost host;
@@ -306,8 +318,7 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
     }
     for (const auto& [nth, path] : own_removals) {
       SCOPED_TRACE("removal " + std::to_string(nth) + ", of " + path);
-      GameFolder folder;
-      folder.Put(stop.game);
+      installation::GameFolder folder(stop.game);
       if (stop.setup)
         stop.setup(temporaries);
       RecordingHost host;
@@ -317,7 +328,7 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
       const std::vector<std::string> left = folder.Temporaries();
       EXPECT_TRUE(left.size() == 1 && Same(left.front(), path))
           << left.size() << " temporary files left";
-      EXPECT_EQ(folder.Get(), stop.game);
+      EXPECT_EQ(AsNow(stop.game), stop.game);
     }
   }
 }
@@ -325,13 +336,12 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
 // Stale files stand at every temporary path, and the removal of one of them fails: the run
 // stops with a box naming it, does not try to remove it again, and leaves it as it was.
 TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
-  const Game game = SampleGame();
+  const Game game = installation::SampleGame();
   const std::vector<std::string> temporaries = TemporariesOf(game);
   // The first removal at each temporary path, counted over all removals, with stale files at all.
   std::vector<std::uint64_t> first_removal(temporaries.size(), 0);
   {
-    GameFolder folder;
-    folder.Put(game);
+    installation::GameFolder folder(game);
     PutStale(temporaries);
     RecordingHost host;
     const Journal journal = RunJournaled(host);
@@ -356,15 +366,14 @@ TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
       const std::string& blocked = temporaries[t];
       SCOPED_TRACE(std::string(way.name) + " at " + blocked);
       ASSERT_NE(first_removal[t], 0u) << "stale file never removed";
-      GameFolder folder;
-      folder.Put(game);
+      installation::GameFolder folder(game);
       PutStale(temporaries);
-      const std::string stale = GameFolder::Read(blocked);
+      const std::string stale = ContentsOf(blocked).value_or("");
       const fs::path kept = way.folder ? fs::path(blocked) / "inside.txt" : fs::path(blocked);
       if (way.folder) {
         fs::remove(blocked);
         fs::create_directory(blocked);
-        GameFolder::Write(kept, stale);
+        Put(kept.string(), stale);
       }
       RecordingHost host;
       const Journal journal = RunJournaled(host, way.folder ? 0 : first_removal[t]);
@@ -372,7 +381,7 @@ TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
       const std::string box = host.OnlyError();
       EXPECT_NE(box.find(blocked), std::string::npos) << box;
       EXPECT_NE(box.find("Nothing was changed"), std::string::npos) << box;
-      EXPECT_EQ(folder.Get(), game);
+      EXPECT_EQ(AsNow(game), game);
       std::vector<Operation> at_blocked;
       std::copy_if(journal.begin(), journal.end(), std::back_inserter(at_blocked),
                    [&](const Operation& entry) { return Same(entry.path, blocked); });

@@ -3,9 +3,11 @@
 // temporary file removed, and the game's files are as they were, or, when it strikes while
 // the files are being replaced, each is wholly old or wholly new.
 
-#include "GameFolder.h"
+#include "Fixtures.h"
+#include "Installation.h"
+#include "Model.h"
+#include "OpenFiles.h"
 #include "RecordingHost.h"
-#include "RunModel.h"
 
 #include "rewrite/Run.h"
 
@@ -52,16 +54,19 @@ void operator delete[](void* memory, std::size_t) noexcept {
 
 namespace {
 
-using run_model::Game;
+using installation::Files;
 constexpr std::uint32_t kSeed = 4242;
 
 TEST(RunException, LeavesNoOpenFileNoTemporaryAndNoHalfReplacedFile) {
-  const Game old = SampleGame();
-  const Game replaced = run_model::Model(old, kSeed).files;
+  const Files old = installation::SampleGame();
+  const Files replaced = installation::Model(old, kSeed).files;
+  std::vector<std::string> order = {installation::CivilisationPath, installation::PersonalitiesPath,
+                                    installation::EnglishTablePath};
+  for (const std::string& table : installation::model::OtherTables(old))
+    order.push_back(table);
   long clean = 0;
   {
-    GameFolder folder;
-    folder.Put(old);
+    installation::GameFolder folder(old);
     RecordingHost host;
     allocations = 0;
     RandomizationRun(host, kSeed);
@@ -72,8 +77,7 @@ TEST(RunException, LeavesNoOpenFileNoTemporaryAndNoHalfReplacedFile) {
   int untouched = 0;
   for (long n = 1; n <= clean; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(clean));
-    GameFolder folder;
-    folder.Put(old);
+    installation::GameFolder folder(old);
     RecordingHost host;
     bool thrown = false;
     const int open_before = OpenFileCount();
@@ -87,20 +91,20 @@ TEST(RunException, LeavesNoOpenFileNoTemporaryAndNoHalfReplacedFile) {
     ASSERT_TRUE(thrown);
     EXPECT_EQ(OpenFileCount(), open_before) << "a file left open";
     EXPECT_FALSE(host.Closed());
-    EXPECT_TRUE(folder.Temporaries().empty());
-    const Game after = folder.Get();
+    const Files after = folder.Now();
+    EXPECT_TRUE(installation::Temporaries(after).empty());
     if (after == old) {
       ++untouched;
       continue;
     }
     // Struck between two renames: the files replaced so far are new, in the run's order.
-    const bool civ = after.civilisation == replaced.civilisation;
-    const bool pers = after.personalities == replaced.personalities;
-    const bool gl = after.descriptions == replaced.descriptions;
-    EXPECT_TRUE(civ || after.civilisation == old.civilisation);
-    EXPECT_TRUE(pers || after.personalities == old.personalities);
-    EXPECT_TRUE(gl || after.descriptions == old.descriptions);
-    EXPECT_TRUE(civ && (pers || !gl));
+    bool still_new = true;
+    for (const std::string& path : order) {
+      const bool is_new = after.at(path) == replaced.at(path) && after.at(path) != old.at(path);
+      EXPECT_TRUE(is_new || after.at(path) == old.at(path)) << path;
+      EXPECT_TRUE(still_new || !is_new) << path << " new after an old one";
+      still_new = still_new && is_new;
+    }
     if (HasFailure())
       return;
   }

@@ -1,10 +1,12 @@
-// The randomization run on small game folders: what it reports, what the files hold afterwards
-// (checked against the whole-file model and, for the cases that matter, by hand), and that
-// whatever it refuses or fails at leaves the game's files as they were.
+// The randomization run on small installations: what it reports, what the files hold afterwards
+// (checked against the model of a run and, for the cases that matter, by hand), that every way
+// to play still loads, and that whatever it refuses or fails at leaves the game as it was.
 
-#include "GameFolder.h"
+#include "Fixtures.h"
+#include "GameView.h"
+#include "Installation.h"
+#include "Model.h"
 #include "RecordingHost.h"
-#include "RunModel.h"
 
 #include "personality/RandomSource.h"
 #include "rewrite/Run.h"
@@ -19,11 +21,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using run_model::Game;
-using run_model::Outcome;
+using installation::Files;
+using installation::Outcome;
 using Shown = RecordingHost::Shown;
 
 constexpr std::uint32_t kSeed = 20240601;
+const std::string kCiv = installation::CivilisationPath;
+const std::string kPers = installation::PersonalitiesPath;
+const std::string kEnglish = installation::EnglishTablePath;
+const std::string kGerman = "ctp2_data/german/gamedata/gl_str.txt";
 
 std::string Record(const std::string& name, const std::string& male, const std::string& female) {
   std::string record = name + "\t#\r\n{\r\n\tCIV_LEADER_NAME " + name + "_LEADER\r\n";
@@ -41,19 +47,26 @@ std::string Leaders(const std::string& name, const std::string& value = "PERSONA
 
 const std::string kBarbarians = Leaders("BARBARIAN", "PERSONALITY_KAHN");
 const std::string kPersonalities = "# 2\r\n// barbarians first\r\n"
-                                   "PERSONALITY_KAHN {\r\n  Exploration: Wide\r\n}\r\n\r\n"
-                                   "PERSONALITY_OLD {\r\n  Exploration: Minimal\r\n}\r\n";
+                                   "PERSONALITY_KAHN {\r\n  Exploration: Wide\r\n"
+                                   "  Description PERSONALITY_KAHN_DESCRIPTION\r\n}\r\n\r\n"
+                                   "PERSONALITY_OLD {\r\n  Exploration: Minimal\r\n"
+                                   "  Description PERSONALITY_OLD_DESCRIPTION\r\n}\r\n";
 const std::string kDescriptions = "TITLE\t\"Test\"\r\n"
                                   "PERSONALITY_KAHN_DESCRIPTION\t\"Bloodthirsty Murderer\"\r\n"
                                   "PERSONALITY_OLD_DESCRIPTION\t\"Old\"\r\n"
                                   "ADVANCE_X\t\"X\"\r\n";
+const std::string kStandardCiv =
+    "\t## civilisations\r\n3\r\n\r\n" + kBarbarians + Leaders("ROMAN") + Leaders("ZULU");
 
-Game WithCivilisation(const std::string& civ) {
-  return {civ, kPersonalities, kDescriptions};
+Files Game(const std::string& civ, const std::string& pers = kPersonalities,
+           const std::string& gl = kDescriptions) {
+  return {{kCiv, civ}, {kPers, pers}, {kEnglish, gl}};
 }
-Game Standard() {
-  return WithCivilisation("\t## civilisations\r\n3\r\n\r\n" + kBarbarians + Leaders("ROMAN") +
-                          Leaders("ZULU"));
+Files WithCivilisation(const std::string& civ) {
+  return Game(civ);
+}
+Files Standard() {
+  return Game(kStandardCiv);
 }
 
 int Count(const std::string& text, const std::string& part) {
@@ -66,38 +79,37 @@ int Count(const std::string& text, const std::string& part) {
 // One run on a fresh folder holding game, with everything a test looks at afterwards.
 struct Ran {
   RecordingHost host;
-  Game after;
-  std::vector<std::string> temporaries;
-  run_model::Result model;
+  Files after;
+  installation::Result model;
   std::uint32_t low = 0, high = 0; // the generator after the run
+  const std::string& At(const std::string& path) const { return after.at(path); }
 };
 
-Ran RunOn(const Game& game, std::uint32_t seed = kSeed) {
+Ran RunOn(const Files& game, std::uint32_t seed = kSeed) {
   Ran ran;
   {
-    GameFolder folder;
-    folder.Put(game);
+    installation::GameFolder folder(game);
     RandomizationRun(ran.host, seed);
     ran.low = RandomSource::LowWord();
     ran.high = RandomSource::HighWord();
-    ran.after = folder.Get();
-    ran.temporaries = folder.Temporaries();
+    ran.after = folder.Now();
   }
-  ran.model = run_model::Model(game, seed);
+  ran.model = installation::Model(game, seed);
   return ran;
 }
 
 // A completed run: closed the window and showed nothing else, left no temporary, and wrote
-// what the model says, having drawn as many personalities.
-void ExpectCompleted(const Ran& ran) {
+// what the model says, having drawn as many personalities; every way to play that loaded
+// still loads.
+void ExpectCompleted(const Files& before, const Ran& ran) {
   EXPECT_EQ(ran.host.shown, (std::vector<Shown>{{Shown::Close, "", ""}}));
-  EXPECT_TRUE(ran.temporaries.empty());
-  ASSERT_EQ(ran.model.outcome, Outcome::Completed);
-  EXPECT_EQ(ran.after.civilisation, ran.model.files.civilisation);
-  EXPECT_EQ(ran.after.personalities, ran.model.files.personalities);
-  EXPECT_EQ(ran.after.descriptions, ran.model.files.descriptions);
+  ASSERT_EQ(ran.model.outcome, Outcome::Completed) << installation::Describe(ran.model.outcome);
+  EXPECT_EQ(installation::FirstDifference(ran.after, ran.model.files), "");
   EXPECT_EQ(ran.low, RandomSource::LowWord());
   EXPECT_EQ(ran.high, RandomSource::HighWord());
+  const std::vector<std::string> broken =
+      installation::Regressions(installation::Check(before), installation::Check(ran.after));
+  EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
@@ -109,36 +121,31 @@ TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
   const Shown pers{Shown::ErrorBox, "File 'personalities.txt' not found", "Error"};
   const Shown gl_message{Shown::Message, "File 'gl_str.txt' not found", ""};
   const Shown gl{Shown::ErrorBox, "File 'gl_str.txt' not found", "Error"};
-  const std::string c = GameFolder::Civilisation(), p = GameFolder::Personalities(),
-                    g = GameFolder::Descriptions();
   const Case cases[] = {
-      {{c}, {civ}},       {{p}, {pers}},    {{g}, {gl_message, gl}},
-      {{c, p, g}, {civ}}, {{p, g}, {pers}}, {{c, g}, {civ}},
+      {{kCiv}, {civ}},
+      {{kPers}, {pers}},
+      {{kEnglish}, {gl_message, gl}},
+      {{kCiv, kPers, kEnglish}, {civ}},
+      {{kPers, kEnglish}, {pers}},
+      {{kCiv, kEnglish}, {civ}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.missing.front() + " and " + std::to_string(test.missing.size() - 1));
-    GameFolder folder;
-    folder.Put(Standard());
+    Files game = installation::SampleGame();
     for (const std::string& path : test.missing)
-      fs::remove(path);
-    const std::vector<std::string> before = folder.Files();
-    std::vector<std::string> contents;
-    for (const std::string& path : before)
-      contents.push_back(GameFolder::Read(path));
+      game.erase(path);
+    installation::GameFolder folder(game);
     RecordingHost host;
     RandomizationRun(host, kSeed);
     EXPECT_EQ(host.shown, test.shown);
-    ASSERT_EQ(folder.Files(), before);
-    for (std::size_t i = 0; i < before.size(); ++i)
-      EXPECT_EQ(GameFolder::Read(before[i]), contents[i]) << before[i];
+    EXPECT_EQ(installation::FirstDifference(folder.Now(), game), "");
   }
 }
 
 TEST(RunExistence, AFolderIsNoDataFile) {
-  GameFolder folder;
-  folder.Put(Standard());
-  fs::remove(GameFolder::Personalities());
-  fs::create_directory(GameFolder::Personalities());
+  installation::GameFolder folder(Standard());
+  fs::remove(kPers);
+  fs::create_directory(kPers);
   RecordingHost host;
   RandomizationRun(host, kSeed);
   EXPECT_EQ(host.OnlyError(), "File 'personalities.txt' not found");
@@ -146,55 +153,72 @@ TEST(RunExistence, AFolderIsNoDataFile) {
 }
 
 TEST(RunExistence, PressingYesAgainAfterAMissingFileRunsAnew) {
-  GameFolder folder;
-  folder.Put(Standard());
-  fs::remove(GameFolder::Descriptions());
+  Files game = Standard();
+  game.erase(kEnglish);
+  installation::GameFolder folder(game);
   RecordingHost first;
   RandomizationRun(first, kSeed);
   ASSERT_EQ(first.shown.size(), 2u);
-  GameFolder::Write(GameFolder::Descriptions(), kDescriptions);
+  installation::Write({{kEnglish, kDescriptions}}, folder.Root());
   RecordingHost second;
   RandomizationRun(second, kSeed);
   EXPECT_TRUE(second.Closed());
-  EXPECT_EQ(folder.Get(), run_model::Model(Standard(), kSeed).files);
+  EXPECT_EQ(folder.Now(), installation::Model(Standard(), kSeed).files);
 }
 
-TEST(Run, RewritesTheSampleGame) {
-  const Ran ran = RunOn(SampleGame());
-  ExpectCompleted(ran);
-  // Five civilisations follow the barbarians: ten personalities, every one named in all three.
+TEST(Run, RewritesTheSampleGameAndEveryTableItShips) {
+  const Files sample = installation::SampleGame();
+  const Ran ran = RunOn(sample);
+  ExpectCompleted(sample, ran);
+  // Five civilisations follow the barbarians: ten personalities, every one named in the tables
+  // of both languages, of the main game and of the scenario that plays with its personalities.
   EXPECT_EQ(ran.model.generated, 10);
-  EXPECT_EQ(Count(ran.after.civilisation, "\"PERSONALITY_KAHN\""), 2);
-  EXPECT_EQ(Count(ran.after.personalities, "PERSONALITY_WARLORD"), 0);
-  EXPECT_EQ(Count(ran.after.descriptions, "PERSONALITY_WARLORD"), 0);
-  EXPECT_EQ(Count(ran.after.personalities, "\r\n\r\nPERSONALITY_"), ran.model.distinct);
-  EXPECT_EQ(Count(ran.after.descriptions, "_DESCRIPTION \""), ran.model.distinct);
-  EXPECT_NE(ran.after.descriptions.find("ADVANCE_POTTERY"), std::string::npos);
+  EXPECT_EQ(Count(ran.At(kCiv), "\"PERSONALITY_KAHN\""), 2);
+  for (const std::string& table :
+       {kEnglish, kGerman, std::string("Scenarios/SAMPLE/scen0000/english/gamedata/gl_str.txt"),
+        std::string("Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt")}) {
+    EXPECT_EQ(Count(ran.At(table), "_DESCRIPTION \""), ran.model.distinct) << table;
+    EXPECT_EQ(Count(ran.At(table), "PERSONALITY_WARLORD_DESCRIPTION"), 1) << table;
+  }
+  // The game's own personalities stay; the scenario with its own is not touched.
+  EXPECT_EQ(Count(ran.At(kPers), "PERSONALITY_WARLORD {"), 1);
+  EXPECT_EQ(Count(ran.At(kPers), "\r\n\r\nPERSONALITY_"), ran.model.distinct + 3);
+  for (const auto& [path, bytes] : sample)
+    if (path.starts_with("Scenarios/SAMPLE/scen0001/")) {
+      EXPECT_EQ(ran.At(path), bytes) << path;
+    }
 }
 
-TEST(Run, WritesTheWorkedPersonalityIntoAllThreeFiles) {
+TEST(Run, WritesTheWorkedPersonalityIntoEveryFile) {
   // Seed 12345 makes MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL first.
-  const Game game{kBarbarians + Record("ROMAN", "CIV_PERSONALITY_MALE \"PERSONALITY_OLD\"",
-                                       "CIV_PERSONALITY_FEMALE \"PERSONALITY_OLD\""),
-                  "PERSONALITY_KAHN {\r\n}\r\nPERSONALITY_OLD {\r\n}\r\n",
-                  "K\t\"Murderer\"\r\nPERSONALITY_OLD_DESCRIPTION\t\"Old\"\r\nEND\r\n"};
+  Files game = Game(kBarbarians + Record("ROMAN", "CIV_PERSONALITY_MALE \"PERSONALITY_OLD\"",
+                                         "CIV_PERSONALITY_FEMALE \"PERSONALITY_OLD\""),
+                    "PERSONALITY_KAHN {\r\n  Description PERSONALITY_KAHN_DESCRIPTION\r\n}\r\n"
+                    "PERSONALITY_OLD {\r\n}\r\n",
+                    "K\t\"Murderer\"\r\nPERSONALITY_OLD_DESCRIPTION\t\"Old\"\r\nEND\r\n");
+  game[kGerman] = "PERSONALITY_KAHN_DESCRIPTION  \"M\xf6rder\"  # kept\nEND\n";
   const Ran ran = RunOn(game, 12345);
-  ExpectCompleted(ran);
+  ExpectCompleted(game, ran);
   const std::string name = "MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL";
-  EXPECT_NE(ran.after.civilisation.find("\tCIV_PERSONALITY_MALE \"PERSONALITY_" + name + "\"\r\n"),
+  const std::string line =
+      "PERSONALITY_" + name + "_DESCRIPTION \" Expansive, Responsible Person\"";
+  EXPECT_NE(ran.At(kCiv).find("\tCIV_PERSONALITY_MALE \"PERSONALITY_" + name + "\"\r\n"),
             std::string::npos);
-  EXPECT_TRUE(ran.after.civilisation.starts_with(kBarbarians));
-  EXPECT_TRUE(ran.after.personalities.starts_with("PERSONALITY_KAHN {\r\n}\r\n\r\nPERSONALITY_" +
-                                                  name + "{\r\n  Exploration: Medium\r\n"));
-  EXPECT_TRUE(
-      ran.after.descriptions.starts_with("K\t\"Murderer\"\r\nPERSONALITY_" + name +
-                                         "_DESCRIPTION \" Expansive, Responsible Person\""));
-  EXPECT_TRUE(ran.after.descriptions.ends_with("\"\r\nEND\r\n"));
+  EXPECT_TRUE(ran.At(kCiv).starts_with(kBarbarians));
+  EXPECT_TRUE(ran.At(kPers).starts_with("PERSONALITY_KAHN {\r\n  Description "
+                                        "PERSONALITY_KAHN_DESCRIPTION\r\n}\r\n\r\nPERSONALITY_" +
+                                        name + "{\r\n  Exploration: Medium\r\n"));
+  EXPECT_TRUE(ran.At(kPers).ends_with("}\r\nPERSONALITY_OLD {\r\n}\r\n"));
+  EXPECT_TRUE(ran.At(kEnglish).starts_with("K\t\"Murderer\"\r\n" + line));
+  EXPECT_TRUE(ran.At(kEnglish).ends_with("\"\r\nPERSONALITY_OLD_DESCRIPTION\t\"Old\"\r\nEND\r\n"));
+  // Behind the barbarians' value, in that table's own line ends.
+  EXPECT_TRUE(ran.At(kGerman).starts_with("PERSONALITY_KAHN_DESCRIPTION  \"M\xf6rder\"\n" + line));
+  EXPECT_TRUE(ran.At(kGerman).ends_with("\"  # kept\nEND\n"));
 }
 
 struct EdgeCase {
   const char* name;
-  Game game;
+  Files game;
   std::function<void(const Ran&)> check;
 };
 
@@ -202,6 +226,7 @@ std::vector<EdgeCase> EdgeCases() {
   std::string many = kBarbarians;
   for (int i = 0; i < 80; ++i)
     many += Leaders("CIV" + std::to_string(i));
+  const std::string generated = "PERSONALITY_MINIMALAVERAGEMILITARYPASSIVELAWFULGOOD";
   return {
       {"SeveralBlanksOrATabBeforeTheQuote",
        WithCivilisation(
@@ -210,78 +235,103 @@ std::vector<EdgeCase> EdgeCases() {
                   "CIV_PERSONALITY_FEMALE    \"PERSONALITY_OLD\"") +
            Record("B", "CIV_PERSONALITY_MALE \t \"X\"", "CIV_PERSONALITY_FEMALE\"X\"")),
        [](const Ran& ran) {
-         EXPECT_EQ(Count(ran.after.civilisation, "CIV_PERSONALITY_MALE \"PERSONALITY_"), 3);
-         EXPECT_EQ(Count(ran.after.civilisation, "CIV_PERSONALITY_FEMALE \"PERSONALITY_"), 3);
-         EXPECT_EQ(Count(ran.after.civilisation, "\t\""), 0);
+         EXPECT_EQ(Count(ran.At(kCiv), "CIV_PERSONALITY_MALE \"PERSONALITY_"), 3);
+         EXPECT_EQ(Count(ran.At(kCiv), "CIV_PERSONALITY_FEMALE \"PERSONALITY_"), 3);
+         EXPECT_EQ(Count(ran.At(kCiv), "\t\""), 0);
        }},
       {"EmptyValue",
        WithCivilisation(kBarbarians +
                         Record("A", "CIV_PERSONALITY_MALE \"\"", "CIV_PERSONALITY_FEMALE \"\"")),
        [](const Ran& ran) {
-         EXPECT_EQ(Count(ran.after.civilisation, "\"\""), 0);
-         EXPECT_EQ(Count(ran.after.civilisation, "_FEMALE \"PERSONALITY_"), 2);
+         EXPECT_EQ(Count(ran.At(kCiv), "\"\""), 0);
+         EXPECT_EQ(Count(ran.At(kCiv), "_FEMALE \"PERSONALITY_"), 2);
        }},
       {"DuplicateTraitsKeepGeneratedGrowing", WithCivilisation(many),
        [](const Ran& ran) {
          EXPECT_EQ(ran.model.generated, 160);
          EXPECT_LT(ran.model.distinct, ran.model.generated); // 160 draws of 810: repeats
-         EXPECT_EQ(Count(ran.after.personalities, "\r\n\r\nPERSONALITY_"), ran.model.distinct);
-         EXPECT_EQ(Count(ran.after.descriptions, "_DESCRIPTION \""), ran.model.distinct);
-         EXPECT_EQ(Count(ran.after.civilisation, "\"PERSONALITY_"), 162);
+         EXPECT_EQ(Count(ran.At(kPers), "\r\n\r\nPERSONALITY_"), ran.model.distinct + 1);
+         EXPECT_EQ(Count(ran.At(kEnglish), "_DESCRIPTION \""), ran.model.distinct);
+         EXPECT_EQ(Count(ran.At(kCiv), "\"PERSONALITY_"), 162);
        }},
       {"LastRecordWithoutFemaleEntry",
        WithCivilisation(kBarbarians + Leaders("A") +
                         Record("B", "CIV_PERSONALITY_MALE \"PERSONALITY_OLD\"", "")),
        [](const Ran& ran) {
          EXPECT_EQ(ran.model.generated, 3);
-         EXPECT_TRUE(ran.after.civilisation.ends_with("B_CITY_1\r\n}\r\n\r\n"));
+         EXPECT_TRUE(ran.At(kCiv).ends_with("B_CITY_1\r\n}\r\n\r\n"));
        }},
       {"OnlyTheBarbarians", WithCivilisation(kBarbarians),
        [](const Ran& ran) {
-         EXPECT_EQ(ran.after.civilisation, kBarbarians);
-         EXPECT_TRUE(ran.after.personalities.ends_with("Wide\r\n}"));
-         EXPECT_EQ(Count(ran.after.descriptions, "PERSONALITY_OLD"), 0);
+         EXPECT_EQ(ran.At(kCiv), kBarbarians);
+         EXPECT_EQ(ran.At(kPers), kPersonalities);
+         EXPECT_EQ(ran.At(kEnglish), kDescriptions);
        }},
-      {"PersonalitiesWithoutClosingBrace",
-       {Standard().civilisation, "# none\r\nPERSONALITY_KAHN {\r\n", kDescriptions},
+      {"PersonalitiesWithoutClosingBrace", Game(kStandardCiv, "# none\r\nPERSONALITY_KAHN {\r\n"),
        [](const Ran& ran) {
-         EXPECT_TRUE(ran.after.personalities.starts_with("# none\r\nPERSONALITY_KAHN {\r\n\r\n"));
-         EXPECT_EQ(Count(ran.after.personalities, "\r\n\r\nPERSONALITY_"), ran.model.distinct);
+         EXPECT_TRUE(ran.At(kPers).starts_with("# none\r\nPERSONALITY_KAHN {\r\n\r\n"));
+         EXPECT_EQ(Count(ran.At(kPers), "\r\n\r\nPERSONALITY_"), ran.model.distinct);
        }},
       {"GlStrWithoutAnchor",
-       {Standard().civilisation, kPersonalities, "A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"},
+       Game(kStandardCiv, kPersonalities, "A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"),
        [](const Ran& ran) {
-         EXPECT_TRUE(ran.after.descriptions.starts_with("A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"
-                                                        "\r\nPERSONALITY_"));
+         EXPECT_TRUE(ran.At(kEnglish).starts_with("A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"
+                                                  "\r\nPERSONALITY_"));
        }},
-      {"EmptyPersonalitiesAndGlStr",
-       {Standard().civilisation, "", ""},
+      {"EmptyPersonalitiesAndGlStr", Game(kStandardCiv, "", ""),
        [](const Ran& ran) {
-         EXPECT_TRUE(ran.after.personalities.starts_with("\r\n\r\nPERSONALITY_"));
-         EXPECT_TRUE(ran.after.descriptions.starts_with("\r\nPERSONALITY_"));
+         EXPECT_TRUE(ran.At(kPers).starts_with("\r\n\r\nPERSONALITY_"));
+         EXPECT_TRUE(ran.At(kEnglish).starts_with("\r\nPERSONALITY_"));
        }},
-      {"BlanksBeforePersonalityAndLastLineWithoutLineEnd",
-       {Standard().civilisation, kPersonalities,
-        "X \"Murderer\"\r\n  PERSONALITY_A\t\"a\"\r\nKEPT\r\nPERSONALITY_B\t\"b\""},
-       [](const Ran& ran) { EXPECT_TRUE(ran.after.descriptions.ends_with("\"\r\n  KEPT\r\n")); }},
-      {"PersonalityInsideAWordAndBeforeTheAnchor",
-       {Standard().civilisation, kPersonalities,
-        "PERSONALITY_EARLY\t\"e\"\r\nX \"Murderer\"\r\nCIV_PERSONALITY_WORD \"w\"\r\nEND\r\n"},
+      {"EarlierRunsLinesGoTheGamesStay",
+       Game(kStandardCiv, kPersonalities,
+            "X \"Murderer\"\r\n  " + generated + "_DESCRIPTION\t\"a\"\r\nKEPT\r\n" +
+                "PERSONALITY_GHANDI_DESCRIPTION\t\"Kept\"\r\nCIV_" + generated +
+                "_DESCRIPTION \"inside a word\"\r\nPERSONALITY_NOTONEOFTHEM_DESCRIPTION \"k\"\r\n" +
+                generated + "_DESCRIPTION\t\"b\""),
+       [generated](const Ran& ran) {
+         EXPECT_TRUE(ran.At(kEnglish).ends_with(
+             "\"\r\n  KEPT\r\nPERSONALITY_GHANDI_DESCRIPTION\t\"Kept\"\r\nCIV_" + generated +
+             "_DESCRIPTION \"inside a word\"\r\nPERSONALITY_NOTONEOFTHEM_DESCRIPTION \"k\"\r\n"));
+       }},
+      {"EarlierRunsRecordAmongTheGamesOwn",
+       Game(kStandardCiv, kPersonalities + "\r\n" + generated +
+                              " {\r\n  // a } in a comment\r\n}\r\n" +
+                              "# a { in a comment\r\nPERSONALITY_GHANDI {\r\n}\r\n"),
+       [generated](const Ran& ran) {
+         EXPECT_EQ(Count(ran.At(kPers), generated + " {"), 0);
+         EXPECT_TRUE(ran.At(kPers).ends_with(
+             "PERSONALITY_OLD {\r\n  Exploration: Minimal\r\n"
+             "  Description PERSONALITY_OLD_DESCRIPTION\r\n}\r\n# a { in a comment\r\n"
+             "PERSONALITY_GHANDI {\r\n}\r\n"));
+       }},
+      {"PersonalityBeforeTheAnchorStays",
+       Game(kStandardCiv, kPersonalities,
+            "PERSONALITY_EARLY\t\"e\"\r\nX \"Murderer\"\r\nCIV_PERSONALITY_WORD \"w\"\r\nEND\r\n"),
        [](const Ran& ran) {
-         EXPECT_TRUE(ran.after.descriptions.starts_with("PERSONALITY_EARLY\t\"e\"\r\n"));
-         EXPECT_TRUE(ran.after.descriptions.ends_with("\"\r\nCIV_END\r\n"));
+         EXPECT_TRUE(ran.At(kEnglish).starts_with("PERSONALITY_EARLY\t\"e\"\r\n"));
+         EXPECT_TRUE(ran.At(kEnglish).ends_with("\"\r\nCIV_PERSONALITY_WORD \"w\"\r\nEND\r\n"));
        }},
-      {"GlStrWithLfLineEnds",
-       {Standard().civilisation, kPersonalities,
-        "T\t\"t\"\nK\t\"Murderer\"\nPERSONALITY_OLD\t\"o\"\nADVANCE_A\t\"a\"\nADVANCE_B\t\"b\"\n"},
+      {"FilesWithLfLineEndsGetLfLines",
+       Game("BARBARIAN\n{\n\tCIV_PERSONALITY_MALE \"P\"\n\tCIV_PERSONALITY_FEMALE "
+            "\"P\"\n}\nA\n{\n\tCIV_PERSONALITY_MALE \"Q\"\n\tCIV_PERSONALITY_FEMALE \"Q\"\n}\n",
+            "PERSONALITY_KAHN {\n}\n",
+            "T\t\"t\"\nK\t\"Murderer\"\nPERSONALITY_OLD\t\"o\"\nADVANCE_A\t\"a\"\n"),
        [](const Ran& ran) {
-         EXPECT_TRUE(ran.after.descriptions.ends_with("\"\nADVANCE_A\t\"a\"\nADVANCE_B\t\"b\"\n"));
+         EXPECT_EQ(ran.model.generated, 2);
+         EXPECT_EQ(Count(ran.At(kPers), "\r"), 0);
+         EXPECT_EQ(Count(ran.At(kEnglish), "\r"), 0);
+         EXPECT_TRUE(ran.At(kEnglish).ends_with("\"\nPERSONALITY_OLD\t\"o\"\nADVANCE_A\t\"a\"\n"));
        }},
-      {"CivilisationWithLfLineEnds",
-       WithCivilisation("BARBARIAN\n{\n\tCIV_PERSONALITY_MALE \"P\"\n\tCIV_PERSONALITY_FEMALE "
-                        "\"P\"\n}\nA\n{\n\tCIV_PERSONALITY_MALE \"Q\"\n\tCIV_PERSONALITY_FEMALE "
-                        "\"Q\"\n}\n"),
-       [](const Ran& ran) { EXPECT_EQ(ran.model.generated, 2); }},
+      {"TableWithoutTheBarbariansKeyStays",
+       [] {
+         Files game = Standard();
+         game[kGerman] = "TITEL\t\"Test\"\r\nPERSONALITY_OLD_DESCRIPTION\t\"Alt\"\r\n";
+         return game;
+       }(),
+       [](const Ran& ran) {
+         EXPECT_EQ(ran.At(kGerman), "TITEL\t\"Test\"\r\nPERSONALITY_OLD_DESCRIPTION\t\"Alt\"\r\n");
+       }},
   };
 }
 
@@ -289,64 +339,74 @@ TEST(Run, EdgeCasesAgreeWithTheModelAndByHand) {
   for (const EdgeCase& edge : EdgeCases()) {
     SCOPED_TRACE(edge.name);
     const Ran ran = RunOn(edge.game);
-    ExpectCompleted(ran);
+    ExpectCompleted(edge.game, ran);
     edge.check(ran);
   }
 }
 
-TEST(Run, ASecondRunReplacesTheFirstRunsPersonalities) {
-  GameFolder folder;
-  folder.Put(SampleGame());
-  RecordingHost first;
-  RandomizationRun(first, 1);
-  ASSERT_TRUE(first.Closed());
-  const Game between = folder.Get();
-  RecordingHost second;
-  RandomizationRun(second, 2);
-  ASSERT_TRUE(second.Closed());
-  const Game after = folder.Get();
-  const run_model::Result model = run_model::Model(between, 2);
-  EXPECT_EQ(after, model.files);
-  // Nothing of the first run's blocks and lines survives; the second run's are all there.
-  const run_model::Result alone = run_model::Model(SampleGame(), 2);
-  EXPECT_EQ(after.civilisation, alone.files.civilisation);
-  EXPECT_EQ(after.personalities, alone.files.personalities);
-  EXPECT_EQ(after.descriptions, alone.files.descriptions);
+TEST(Run, ASecondRunReplacesTheFirstRunsPersonalitiesAndKeepsTheGamesOwn) {
+  for (const Files& game : {installation::SampleGame(), installation::OriginalRelease(),
+                            installation::CommunityEdition(), installation::Community2004()}) {
+    installation::GameFolder folder(game);
+    RecordingHost first;
+    RandomizationRun(first, 1);
+    ASSERT_TRUE(first.Closed());
+    const Files between = folder.Now();
+    RecordingHost second;
+    RandomizationRun(second, 2);
+    ASSERT_TRUE(second.Closed());
+    const Files after = folder.Now();
+    EXPECT_EQ(installation::FirstDifference(after, installation::Model(between, 2).files), "");
+    // Nothing of the first run's records and lines survives: as if it had never been.
+    EXPECT_EQ(installation::FirstDifference(after, installation::Model(game, 2).files), "");
+  }
 }
 
 struct RefusalCase {
   const char* name;
-  Game game;
+  Files game;
   Outcome outcome;
   std::string says;
 };
 
 std::vector<RefusalCase> RefusalCases() {
-  const std::string kCommunityEdition =
-      "BARBARIAN\r\n{\r\n\tPersonalityMale \"PERSONALITY_KAHN\"\r\n\tPersonalityFemale "
-      "\"PERSONALITY_KAHN\"\r\n}\r\n" +
-      Leaders("A");
-  std::string community = kCommunityEdition;
-  // The community edition writes PersonalityMale everywhere: no head anchor at all.
-  for (std::size_t at; (at = community.find("CIV_PERSONALITY_MALE")) != std::string::npos;)
-    community.replace(at, 20, "PersonalityMale");
+  const std::string nested = "PERSONALITY_KAHN {\r\n  FullAttackStrategy {\r\n    Priority 250\r\n"
+                             "  }\r\n  Description PERSONALITY_KAHN_DESCRIPTION\r\n}\r\n";
+  Files scenario = Standard();
+  scenario["Scenarios/OWN/scen0000/default/aidata/personalities.txt"] = kPersonalities;
+  Files scenario_strategies = Game(kStandardCiv, nested);
+  scenario_strategies[installation::StrategiesPath] =
+      installation::CommunityEdition().at(installation::StrategiesPath);
+  scenario_strategies["Scenarios/WAR/scen0000/default/aidata/strategies.txt"] =
+      "STRATEGY_ATTACK {\r\n}\r\n";
   return {
-      {"CommunityEditionKeys", WithCivilisation(community), Outcome::NoHeadAnchor,
-       "has no leader entry written as CIV_PERSONALITY_MALE"},
+      {"BothSpellings",
+       WithCivilisation(kBarbarians + Record("A", "PersonalityMale PERSONALITY_OLD",
+                                             "PersonalityFemale PERSONALITY_OLD")),
+       Outcome::BothSpellings,
+       "civilisation.txt has leader entries written as CIV_PERSONALITY_MALE and others written "
+       "as PersonalityMale (line 12)"},
       {"EmptyCivilisation", WithCivilisation(""), Outcome::NoHeadAnchor, "has no leader entry"},
       {"TabBeforeTheBarbariansQuote",
        WithCivilisation(Record("BARBARIAN", "CIV_PERSONALITY_MALE\t\"PERSONALITY_KAHN\"",
                                "CIV_PERSONALITY_FEMALE \"PERSONALITY_KAHN\"") +
                         Leaders("A")),
-       Outcome::MaleBeforeAnchor, "first CIV_PERSONALITY_MALE entry (line 4)"},
+       Outcome::MaleBeforeAnchor,
+       "first CIV_PERSONALITY_MALE (line 4) is not an entry written as CIV_PERSONALITY_MALE, one "
+       "blank and a quoted value. Line 4 reads:\n\n    CIV_PERSONALITY_MALE\t\"PERSONALITY_KAHN\""},
+      {"MaleKeyInACommentBeforeTheBarbarians",
+       WithCivilisation("# CIV_PERSONALITY_MALE names a personality\r\n" + kBarbarians),
+       Outcome::MaleBeforeAnchor,
+       "Line 1 reads:\n\n    # CIV_PERSONALITY_MALE names a personality\n\n"},
       {"RecordWithoutFemaleBeforeAnother",
        WithCivilisation(kBarbarians + Record("A", "CIV_PERSONALITY_MALE \"P\"", "") + Leaders("B")),
-       Outcome::FemaleMissing,
-       "CIV_PERSONALITY_MALE entry (line 12) has no CIV_PERSONALITY_FEMALE"},
-      {"ValueWithoutQuotes",
-       WithCivilisation(kBarbarians + Record("A", "CIV_PERSONALITY_MALE PERSONALITY_OLD",
+       Outcome::FemaleMissing, "male leader entry (line 12) has no female leader entry"},
+      {"SomethingElseBeforeTheQuote",
+       WithCivilisation(kBarbarians + Record("A", "CIV_PERSONALITY_MALE = \"PERSONALITY_OLD\"",
                                              "CIV_PERSONALITY_FEMALE \"P\"")),
-       Outcome::UnquotedValue, "leader entry (line 12) has no value in double quotes"},
+       Outcome::UnquotedValue,
+       "leader entry (line 12) has no value in double quotes right after its key. Line 12 "
+       "reads:\n\n    CIV_PERSONALITY_MALE = \"PERSONALITY_OLD\""},
       {"LineEndBeforeTheOpeningQuote",
        WithCivilisation(kBarbarians + Record("A", "CIV_PERSONALITY_MALE \"P\"",
                                              "CIV_PERSONALITY_FEMALE\r\n\t\"P\"")),
@@ -357,43 +417,54 @@ std::vector<RefusalCase> RefusalCases() {
       {"EndOfFileBeforeTheClosingQuote",
        WithCivilisation(kBarbarians + "A\r\n{\r\n\tCIV_PERSONALITY_MALE \"PERSONALITY_"),
        Outcome::UnquotedValue, "no value in double quotes"},
-      {"NestedBlockInTheFirstPersonality",
-       {Standard().civilisation,
-        "PERSONALITY_KAHN {\r\n  FullAttackStrategy {\r\n    Priority 250\r\n  }\r\n}\r\n",
-        kDescriptions},
-       Outcome::NestedFirstRecord,
-       "personalities.txt the first personality holds blocks"},
+      {"EditionKeyWithoutValue",
+       WithCivilisation("B {\n\tPersonalityMale\tPERSONALITY_KAHN\n\tPersonalityFemale\t"
+                        "PERSONALITY_KAHN\n}\nA {\n\tPersonalityMale\t\t# none\n}\n"),
+       Outcome::MissingValue, "leader entry (line 6) has no value after its key"},
+      {"EarlierRunsRecordThatNeverCloses",
+       Game(kStandardCiv, kPersonalities +
+                              "PERSONALITY_MINIMALAVERAGEMILITARYPASSIVELAWFULGOOD {\r\n"
+                              "  Exploration: Minimal\r\nPERSONALITY_GHANDI {\r\n}\r\n"),
+       Outcome::UnclosedRecord, "personalities.txt the record (line 12) never ends"},
+      {"ScenarioWithPersonalitiesButNoCivilisation", scenario, Outcome::ScenarioWithoutCivilisation,
+       "has a personalities.txt of its own but no "
+       "civilisation.txt"},
+      {"NestedRecordsWithoutStrategies", Game(kStandardCiv, nested), Outcome::MissingStrategies,
+       "strategies.txt' is missing"},
+      {"ScenarioStrategiesLackingSome", scenario_strategies, Outcome::ScenarioMissingStrategies,
+       "plays with the game's personalities.txt but has a "
+       "strategies.txt of its own, which does not define "
+       "STRATEGY_AGRESSIVE_START"},
   };
 }
 
-TEST(RunRefuses, CasesThatWouldLeaveLeadersNamingRemovedPersonalities) {
+TEST(RunRefuses, CasesThatWouldLeaveAWayToPlayBrokenAndChangesNothing) {
   for (const RefusalCase& refusal : RefusalCases()) {
     SCOPED_TRACE(refusal.name);
     const Ran ran = RunOn(refusal.game);
-    EXPECT_EQ(ran.model.outcome, refusal.outcome);
+    EXPECT_EQ(ran.model.outcome, refusal.outcome) << installation::Describe(ran.model.outcome);
     const std::string error = ran.host.OnlyError();
     EXPECT_NE(error.find(refusal.says), std::string::npos) << error;
     EXPECT_NE(error.find("Nothing was changed"), std::string::npos) << error;
-    EXPECT_EQ(ran.after, refusal.game);
-    EXPECT_TRUE(ran.temporaries.empty());
+    EXPECT_EQ(installation::FirstDifference(ran.after, refusal.game), "");
   }
 }
 
 TEST(RunTemporaries, AreCreatedFreshAndNeverWrittenThroughALink) {
-  GameFolder folder;
-  folder.Put(Standard());
+  installation::GameFolder folder(Standard());
   const fs::path outside = folder.Root() / "outside.txt";
-  GameFolder::Write(outside, "not the game's\r\n");
-  GameFolder::Write(GameFolder::TempOf(GameFolder::Civilisation()), "left by a crash");
+  installation::Write(
+      {{"outside.txt", "not the game's\r\n"}, {installation::TempOf(kCiv), "left by a crash"}},
+      folder.Root());
   std::error_code no_links;
-  fs::create_symlink(outside, GameFolder::TempOf(GameFolder::Descriptions()), no_links);
+  fs::create_symlink(outside, installation::TempOf(kEnglish), no_links);
   RecordingHost host;
   RandomizationRun(host, kSeed);
   EXPECT_TRUE(host.Closed());
-  EXPECT_EQ(folder.Get(), run_model::Model(Standard(), kSeed).files);
-  EXPECT_EQ(GameFolder::Read(outside), "not the game's\r\n");
-  EXPECT_TRUE(folder.Temporaries().empty());
-  EXPECT_FALSE(fs::is_symlink(GameFolder::Descriptions()));
+  Files expected = installation::Model(Standard(), kSeed).files;
+  expected["outside.txt"] = "not the game's\r\n";
+  EXPECT_EQ(installation::FirstDifference(folder.Now(), expected), "");
+  EXPECT_FALSE(fs::is_symlink(kEnglish));
   if (no_links)
     GTEST_SKIP() << "no symbolic links here: " << no_links.message();
 }

@@ -2,7 +2,8 @@
 // error box names the file and Windows' reason and suggests moving the game folder or other
 // rights, and the game's files stay as they were.
 
-#include "GameFolder.h"
+#include "Fixtures.h"
+#include "Installation.h"
 #include "RecordingHost.h"
 
 #include "platform/SystemFile.h"
@@ -18,12 +19,14 @@
 namespace {
 
 TEST(Win32Run, ARefusalByWindowsIsNamedWithItsReasonAndTheWayOut) {
-  const run_model::Game old = SampleGame();
-  GameFolder folder;
-  folder.Put(old);
+  const installation::Files old = installation::SampleGame();
+  installation::GameFolder folder(old);
   // Windows refuses to delete a folder as a file with "Access denied", the same refusal a
   // protected folder gives: here it stands where the run first clears its temporary file.
-  const std::string temporary = GameFolder::TempOf(GameFolder::Personalities());
+  const std::string temporary =
+      std::filesystem::path(installation::TempOf(installation::PersonalitiesPath))
+          .make_preferred()
+          .string();
   ASSERT_TRUE(std::filesystem::create_directory(folder.Root() / temporary));
 
   RecordingHost host;
@@ -36,7 +39,8 @@ TEST(Win32Run, ARefusalByWindowsIsNamedWithItsReasonAndTheWayOut) {
   EXPECT_NE(text.find("Move the game folder"), std::string::npos) << text;
   EXPECT_NE(text.find("rights"), std::string::npos) << text;
   EXPECT_FALSE(host.Closed());
-  EXPECT_EQ(folder.Get(), old);
+  std::filesystem::remove(folder.Root() / temporary);
+  EXPECT_EQ(folder.Now(), old);
 }
 
 } // namespace
