@@ -1,10 +1,15 @@
-// The whole randomization run on synthetic game folders made here, against a plain copy of the
-// same three files flushed to disk the same way, and as the number of leaders grows.
+// The whole randomization run on synthetic installations made here, against a plain copy of
+// every file it writes, flushed to disk the same way, and as the number of leaders grows. The
+// installations come in both data layouts, with the English table only or with string tables
+// of four more languages and a scenario.
 //
-//   run_bench [benchmark options]   the timings
-//   run_bench --once MiB            one run on a folder whose gl_str.txt has MiB MiB, nothing
-//                                   else: for measuring peak memory from outside (bench/run-memory)
+//   run_bench [benchmark options]        the timings
+//   run_bench --once MiB [edition] [tables]
+//                                        one run on an installation whose tables have MiB MiB
+//                                        each, nothing else: for measuring peak memory from
+//                                        outside (bench/run-memory)
 
+#include "Installation.h"
 #include "rewrite/Run.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -24,10 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCivilisation = fs::path("ctp2_data") / "default" / "gamedata" / "civilisation.txt";
-const fs::path kPersonalities = fs::path("ctp2_data") / "default" / "aidata" / "personalities.txt";
-const fs::path kDescriptions = fs::path("ctp2_data") / "english" / "gamedata" / "gl_str.txt";
-
 struct QuietHost : RunHost {
   bool closed = false;
   std::string trouble;
@@ -36,59 +38,132 @@ struct QuietHost : RunHost {
   void CloseMainWindow() override { closed = true; }
 };
 
-std::string Record(const std::string& name, int number) {
-  std::string record = name + "\t#" + std::to_string(number) + "\t\r\n{\t\r\n";
-  record += "\tCIV_LEADER_NAME " + name + "_LEADERM_NAME\t\r\n";
-  record += "\tCIV_LEADER_NAME_FEMALE " + name + "_LEADERF_NAME\t\r\n";
-  record += "\tCIV_PERSONALITY_MALE \"PERSONALITY_WARLORD\"\r\n";
-  record += "\tCIV_PERSONALITY_FEMALE \"PERSONALITY_SCHOLAR\"\r\n";
-  record += "\tCIV_COUNTRY " + name + "_COUNTRY_NAME\t\r\n";
-  record += "\tCIV_SINGULAR " + name + "_SINGULAR\t\r\n\tCIV_PLURAL " + name + "_PLURAL\r\n";
-  record += "\tCIV_CITY_STYLE 2\t\r\n";
+enum class Layout { Original, Edition };
+
+// The tables besides the English one when a game has several: four languages and a scenario
+// that plays with the game's personalities.
+const char* const OtherTables[] = {
+    "ctp2_data/french/gamedata/gl_str.txt", "ctp2_data/german/gamedata/gl_str.txt",
+    "ctp2_data/italian/gamedata/gl_str.txt", "ctp2_data/spanish/gamedata/gl_str.txt",
+    "Scenarios/BENCH/scen0000/english/gamedata/gl_str.txt"};
+
+const char* const Strategies[] = {"ATTACK",
+                                  "DEFEND",
+                                  "SEIGE",
+                                  "CAREFUL_START",
+                                  "AGRESSIVE_START",
+                                  "ISLAND_NATION",
+                                  "ISLAND_MILITARIST",
+                                  "ISLAND_DIPLOMATIC",
+                                  "ISLAND_ECONOMIC",
+                                  "ISLAND_SCIENTIST",
+                                  "ISLAND_ECOTOPIAN",
+                                  "EXPLORE_NEAR",
+                                  "EXPLORE_FAR",
+                                  "EXPLORE_WIDE",
+                                  "SETTLE_COMPACT",
+                                  "SETTLE_LARGE",
+                                  "SCIENTIST_DEFAULT",
+                                  "MILITARIST_DEFAULT",
+                                  "ECONOMIC_DEFAULT",
+                                  "ECOTOPIAN_DEFAULT",
+                                  "DIPLOMATIC_DEFAULT",
+                                  "DEFENSE_NONE",
+                                  "DEFENSE_VERY_LOW",
+                                  "DEFENSE_LOW",
+                                  "DEFENSE_MEDIUM",
+                                  "DEFENSE_HIGH",
+                                  "DEFENSE_VERY_HIGH",
+                                  "LAUNCH_NUKES",
+                                  "MINIMAL_NUKES",
+                                  "AVERAGE_NUKES",
+                                  "MAXIMUM_NUKES",
+                                  "TOO_MANY_CITIES",
+                                  "NO_REVOLUTON"};
+
+std::string Record(const std::string& name, int number, Layout layout, const char* eol) {
+  const bool edition = layout == Layout::Edition;
+  std::string record = name + "\t#" + std::to_string(number) + "\t" + eol + "{\t" + eol;
+  record += "\tCIV_LEADER_NAME " + name + "_LEADERM_NAME\t" + eol;
+  record += "\tCIV_LEADER_NAME_FEMALE " + name + "_LEADERF_NAME\t" + eol;
+  record += edition ? std::string("\tPersonalityMale\t\tPERSONALITY_WARLORD") + eol +
+                          "\tPersonalityFemale\tPERSONALITY_SCHOLAR" + eol
+                    : std::string("\tCIV_PERSONALITY_MALE \"PERSONALITY_WARLORD\"") + eol +
+                          "\tCIV_PERSONALITY_FEMALE \"PERSONALITY_SCHOLAR\"" + eol;
+  record += "\tCIV_COUNTRY " + name + "_COUNTRY_NAME\t" + eol;
+  record += "\tCIV_CITY_STYLE 2\t" + std::string(eol);
   for (int city = 1; city <= 4; ++city)
-    record += "\tCIV_CITY_NAME " + name + "_CITY_" + std::to_string(city) + "\t\r\n";
-  return record + "}\r\n\r\n";
+    record += "\tCIV_CITY_NAME " + name + "_CITY_" + std::to_string(city) + "\t" + eol;
+  return record + "}" + eol + eol;
+}
+
+std::string Personality(const char* name, Layout layout, const char* eol) {
+  std::string record = std::string("PERSONALITY_") + name + " {" + eol;
+  if (layout == Layout::Edition)
+    record += std::string("  DefaultStrategy STRATEGY_MILITARIST_DEFAULT") + eol +
+              "  FullAttackStrategy       {  Strategy STRATEGY_ATTACK            Priority 250  }" +
+              eol;
+  return record + "  Exploration: Wide" + eol + "  ThreatFollowThrough 0.5" + eol +
+         "  Description PERSONALITY_" + name + "_DESCRIPTION" + eol + "}" + eol + eol;
+}
+
+// Writes a table of at least bytes in pieces, so that making the folder does not itself need
+// the file in memory.
+void WriteTable(const fs::path& path, std::int64_t bytes, const char* eol) {
+  fs::create_directories(path.parent_path());
+  std::ofstream table(path, std::ios::binary);
+  std::string piece = std::string("GAME_TITLE\t\t\"Bench\"") + eol +
+                      "PERSONALITY_KAHN_DESCRIPTION\t\t\"Raider and Murderer\"" + eol +
+                      "PERSONALITY_WARLORD_DESCRIPTION\t\t\"Conqueror\"" + eol +
+                      "PERSONALITY_SCHOLAR_DESCRIPTION\t\t\"Seeker\"" + eol;
+  std::int64_t written = 0;
+  for (int line = 0; written < bytes; ++line) {
+    piece += "ADVANCE_FILLER_" + std::to_string(line) + "\t\t\t\"A string of the game\"" + eol;
+    if (piece.size() >= 1 << 16 || written + std::int64_t(piece.size()) >= bytes) {
+      table << piece;
+      written += std::int64_t(piece.size());
+      piece.clear();
+    }
+  }
 }
 
 // A game folder of its own in the temporary folder, the working directory while it exists.
 class BenchGame {
 public:
-  // leaders: civilisations after the barbarians; descriptions: size of gl_str.txt in bytes.
-  BenchGame(int leaders, std::int64_t descriptions)
+  // leaders: civilisations after the barbarians; table: size of each string table in bytes.
+  BenchGame(int leaders, std::int64_t table, Layout layout, bool other_tables)
       : previous_(fs::current_path()),
         root_(fs::temp_directory_path() / ("quilmarch-bench-" + std::to_string(::getpid()))) {
     fs::remove_all(root_);
-    for (const fs::path& file : {kCivilisation, kPersonalities, kDescriptions})
-      fs::create_directories(root_ / file.parent_path());
+    fs::create_directories(root_);
     fs::current_path(root_);
+    const char* eol = layout == Layout::Edition ? "\n" : "\r\n";
 
-    std::ofstream civ(kCivilisation, std::ios::binary);
-    civ << "\t##\tcivilisation.txt\t\r\n" << leaders + 1 << "\t## civilisations\t\r\n\r\n";
-    civ << Record("BARBARIAN", 1);
+    written_ = {installation::CivilisationPath, installation::PersonalitiesPath,
+                installation::EnglishTablePath};
+    fs::create_directories(fs::path(installation::CivilisationPath).parent_path());
+    std::ofstream civ(installation::CivilisationPath, std::ios::binary);
+    civ << "\t##\tcivilisation.txt\t" << eol << leaders + 1 << "\t## civilisations\t" << eol << eol;
+    civ << Record("BARBARIAN", 1, layout, eol);
     for (int i = 0; i < leaders; ++i)
-      civ << Record("PEOPLE" + std::to_string(i), i + 2);
+      civ << Record("PEOPLE" + std::to_string(i), i + 2, layout, eol);
 
-    std::ofstream pers(kPersonalities, std::ios::binary);
-    pers << "# 3\r\n// the barbarians first\r\n";
+    fs::create_directories(fs::path(installation::PersonalitiesPath).parent_path());
+    std::ofstream pers(installation::PersonalitiesPath, std::ios::binary);
+    pers << "# 3" << eol << "// the barbarians first" << eol;
     for (const char* name : {"KAHN", "WARLORD", "SCHOLAR"})
-      pers << "PERSONALITY_" << name
-           << " {\r\n  Exploration: Wide\r\n  Expansion: Maximum\r\n  ThreatFollowThrough 0.5\r\n"
-              "  Description PERSONALITY_"
-           << name << "_DESCRIPTION\r\n}\r\n\r\n";
+      pers << Personality(name, layout, eol);
 
-    // Written in pieces, so that making the folder does not itself need the file in memory.
-    std::ofstream gl(kDescriptions, std::ios::binary);
-    std::string piece = "GAME_TITLE\t\t\"Bench\"\r\n"
-                        "PERSONALITY_KAHN_DESCRIPTION\t\t\"Raider and Murderer\"\r\n"
-                        "PERSONALITY_WARLORD_DESCRIPTION\t\t\"Conqueror\"\r\n"
-                        "PERSONALITY_SCHOLAR_DESCRIPTION\t\t\"Seeker\"\r\n";
-    std::int64_t written = 0;
-    for (int line = 0; written < descriptions; ++line) {
-      piece += "ADVANCE_FILLER_" + std::to_string(line) + "\t\t\t\"A string of the game\"\r\n";
-      if (piece.size() >= 1 << 16 || written + std::int64_t(piece.size()) >= descriptions) {
-        gl << piece;
-        written += std::int64_t(piece.size());
-        piece.clear();
+    if (layout == Layout::Edition) {
+      std::ofstream strategies(installation::StrategiesPath, std::ios::binary);
+      for (const char* strategy : Strategies)
+        strategies << "STRATEGY_" << strategy << " {" << eol << "  Priority 1" << eol << "}" << eol;
+    }
+    WriteTable(installation::EnglishTablePath, table, eol);
+    if (other_tables) {
+      for (const char* path : OtherTables) {
+        WriteTable(path, table, eol);
+        written_.push_back(path);
       }
     }
   }
@@ -99,14 +174,20 @@ public:
     fs::remove_all(root_, ignored);
   }
 
+  // The files a run writes.
+  const std::vector<std::string>& Written() const { return written_; }
+
   std::int64_t Bytes() const {
-    return std::int64_t(fs::file_size(kCivilisation) + fs::file_size(kPersonalities) +
-                        fs::file_size(kDescriptions));
+    std::int64_t bytes = 0;
+    for (const std::string& path : written_)
+      bytes += std::int64_t(fs::file_size(path));
+    return bytes;
   }
 
 private:
   fs::path previous_;
   fs::path root_;
+  std::vector<std::string> written_;
 };
 
 void RunOnce(std::uint32_t seed) {
@@ -116,11 +197,9 @@ void RunOnce(std::uint32_t seed) {
     throw std::runtime_error("the run did not complete: " + host.trouble);
 }
 
-// The yardstick: each file read and written in 64 KiB pieces, its copy forced to disk.
+// The yardstick: a file read and written in 64 KiB pieces, its copy forced to disk.
 void PlainCopy(const fs::path& from) {
-  std::string name = "~";
-  name += from.filename().string();
-  const fs::path to = from.parent_path() / name;
+  const fs::path to = installation::TempOf(from.generic_string());
   const int in = ::open(from.c_str(), O_RDONLY);
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0)
@@ -135,30 +214,48 @@ void PlainCopy(const fs::path& from) {
   fs::remove(to);
 }
 
+// range(0): MiB per table; range(1): 1 for the edition's layout; range(2): 1 for several tables.
+BenchGame GameOf(const benchmark::State& state) {
+  return BenchGame(5, state.range(0) << 20, state.range(1) ? Layout::Edition : Layout::Original,
+                   state.range(2) != 0);
+}
+
 void BM_Run(benchmark::State& state) {
-  BenchGame game(5, state.range(0) << 20);
+  const BenchGame game = GameOf(state);
   const std::int64_t bytes = game.Bytes();
   std::uint32_t seed = 1;
   for (auto _ : state)
     RunOnce(seed++);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_Run)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainCopy(benchmark::State& state) {
-  BenchGame game(5, state.range(0) << 20);
+  const BenchGame game = GameOf(state);
   const std::int64_t bytes = game.Bytes();
   for (auto _ : state) {
-    for (const fs::path& file : {kCivilisation, kPersonalities, kDescriptions})
+    for (const std::string& file : game.Written())
       PlainCopy(file);
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_PlainCopy)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Small gl_str.txt, many leaders: the leader loop alone.
+void Games(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"MiB", "edition", "tables"});
+  for (int layout : {0, 1})
+    for (int tables : {0, 1})
+      for (int mib : {16, 256})
+        if (!(tables && mib == 256)) // six tables of 256 MiB: more than the scratch disk holds
+          bench->Args({mib, layout, tables});
+  bench->Args({64, 0, 1})->Args({64, 1, 1});
+  bench->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_Run)->Apply(Games);
+BENCHMARK(BM_PlainCopy)->Apply(Games);
+
+// Small tables, many leaders: the leader loop alone.
 void BM_RunLeaders(benchmark::State& state) {
-  BenchGame game(int(state.range(0)), 64 << 10);
+  BenchGame game(int(state.range(0)), 64 << 10, state.range(1) ? Layout::Edition : Layout::Original,
+                 false);
   std::uint32_t seed = 1;
   for (auto _ : state)
     RunOnce(seed++);
@@ -166,18 +263,22 @@ void BM_RunLeaders(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RunLeaders)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
+    ->ArgNames({"leaders", "edition"})
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Complexity(benchmark::oN);
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--once") {
-    const BenchGame game(5, std::int64_t(std::atoll(argv[2])) << 20);
+  if (argc >= 3 && std::string(argv[1]) == "--once") {
+    bool edition = false, tables = false;
+    for (int i = 3; i < argc; ++i) {
+      edition = edition || std::strcmp(argv[i], "edition") == 0;
+      tables = tables || std::strcmp(argv[i], "tables") == 0;
+    }
+    const BenchGame game(5, std::int64_t(std::atoll(argv[2])) << 20,
+                         edition ? Layout::Edition : Layout::Original, tables);
     RunOnce(1);
     std::printf("one run on %lld bytes\n", static_cast<long long>(game.Bytes()));
     return 0;
