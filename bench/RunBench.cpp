@@ -10,6 +10,7 @@
 //                                        outside (bench/run-memory)
 
 #include "Installation.h"
+#include "Names.h"
 #include "rewrite/Run.h"
 
 #include <benchmark/benchmark.h>
@@ -46,40 +47,6 @@ const char* const OtherTables[] = {
     "ctp2_data/french/gamedata/gl_str.txt", "ctp2_data/german/gamedata/gl_str.txt",
     "ctp2_data/italian/gamedata/gl_str.txt", "ctp2_data/spanish/gamedata/gl_str.txt",
     "Scenarios/BENCH/scen0000/english/gamedata/gl_str.txt"};
-
-const char* const Strategies[] = {"ATTACK",
-                                  "DEFEND",
-                                  "SEIGE",
-                                  "CAREFUL_START",
-                                  "AGRESSIVE_START",
-                                  "ISLAND_NATION",
-                                  "ISLAND_MILITARIST",
-                                  "ISLAND_DIPLOMATIC",
-                                  "ISLAND_ECONOMIC",
-                                  "ISLAND_SCIENTIST",
-                                  "ISLAND_ECOTOPIAN",
-                                  "EXPLORE_NEAR",
-                                  "EXPLORE_FAR",
-                                  "EXPLORE_WIDE",
-                                  "SETTLE_COMPACT",
-                                  "SETTLE_LARGE",
-                                  "SCIENTIST_DEFAULT",
-                                  "MILITARIST_DEFAULT",
-                                  "ECONOMIC_DEFAULT",
-                                  "ECOTOPIAN_DEFAULT",
-                                  "DIPLOMATIC_DEFAULT",
-                                  "DEFENSE_NONE",
-                                  "DEFENSE_VERY_LOW",
-                                  "DEFENSE_LOW",
-                                  "DEFENSE_MEDIUM",
-                                  "DEFENSE_HIGH",
-                                  "DEFENSE_VERY_HIGH",
-                                  "LAUNCH_NUKES",
-                                  "MINIMAL_NUKES",
-                                  "AVERAGE_NUKES",
-                                  "MAXIMUM_NUKES",
-                                  "TOO_MANY_CITIES",
-                                  "NO_REVOLUTON"};
 
 std::string Record(const std::string& name, int number, Layout layout, const char* eol) {
   const bool edition = layout == Layout::Edition;

@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "Names.h"
+
 #include <initializer_list>
 #include <string>
 
@@ -350,45 +352,17 @@ std::string StrategyDefinition(const std::string& name, const char* eol) {
                     "\tOffensiveUnitsPercent 0.30", "}", ""});
 }
 
-const char* const AlwaysNamed[] = {"STRATEGY_SCIENTIST_DEFAULT",
-                                   "STRATEGY_MILITARIST_DEFAULT",
-                                   "STRATEGY_ECONOMIC_DEFAULT",
-                                   "STRATEGY_ECOTOPIAN_DEFAULT",
-                                   "STRATEGY_DIPLOMATIC_DEFAULT",
-                                   "STRATEGY_ATTACK",
-                                   "STRATEGY_DEFEND",
-                                   "STRATEGY_SEIGE",
-                                   "STRATEGY_AGRESSIVE_START",
-                                   "STRATEGY_CAREFUL_START",
-                                   "STRATEGY_LAUNCH_NUKES",
-                                   "STRATEGY_MINIMAL_NUKES",
-                                   "STRATEGY_AVERAGE_NUKES",
-                                   "STRATEGY_MAXIMUM_NUKES",
-                                   "STRATEGY_SETTLE_LARGE",
-                                   "STRATEGY_SETTLE_COMPACT",
-                                   "STRATEGY_EXPLORE_NEAR",
-                                   "STRATEGY_EXPLORE_FAR",
-                                   "STRATEGY_EXPLORE_WIDE",
-                                   "STRATEGY_DEFENSE_NONE",
-                                   "STRATEGY_DEFENSE_VERY_LOW",
-                                   "STRATEGY_DEFENSE_LOW",
-                                   "STRATEGY_DEFENSE_MEDIUM",
-                                   "STRATEGY_DEFENSE_HIGH",
-                                   "STRATEGY_DEFENSE_VERY_HIGH",
-                                   "STRATEGY_TOO_MANY_CITIES",
-                                   "STRATEGY_NO_REVOLUTON"};
-
 std::string StrategiesFile(const char* eol, bool per_discovery_island) {
   std::string text =
       Text(eol, {"//", "// The strategies of the test world.", "//", "", "# 32", ""});
   text += StrategyDefinition("STRATEGY_DEFAULT", eol);
   text += StrategyDefinition("STRATEGY_BARBARIAN", eol);
-  for (const char* name : AlwaysNamed)
+  for (const std::string& name : StrategiesAlwaysNamed())
     text += StrategyDefinition(name, eol);
-  text += StrategyDefinition("STRATEGY_ISLAND_NATION", eol);
+  text += StrategyDefinition(GenericIslandStrategy, eol);
   if (per_discovery_island) {
-    for (const char* discovery : {"MILITARIST", "DIPLOMATIC", "ECONOMIC", "SCIENTIST", "ECOTOPIAN"})
-      text += StrategyDefinition(std::string("STRATEGY_ISLAND_") + discovery, eol);
+    for (const std::string& island : IslandStrategies())
+      text += StrategyDefinition(island, eol);
   }
   text += StrategyDefinition("STRATEGY_DEFENSE_PARANOIA", eol);
   return text;

@@ -206,40 +206,10 @@ using Defined = std::set<std::string, std::less<>>;
 // By Discovery (Military, Diplomatic, Economic, Scientist, Ecotopian).
 const char* const DiscoveryWord[] = {"MILITARIST", "DIPLOMATIC", "ECONOMIC", "SCIENTIST",
                                      "ECOTOPIAN"};
-const char* const IslandNation = "STRATEGY_ISLAND_NATION";
-
-// Every strategy the table can name, the per-Discovery island ones aside.
-const char* const AlwaysNamed[] = {"STRATEGY_MILITARIST_DEFAULT",
-                                   "STRATEGY_DIPLOMATIC_DEFAULT",
-                                   "STRATEGY_ECONOMIC_DEFAULT",
-                                   "STRATEGY_SCIENTIST_DEFAULT",
-                                   "STRATEGY_ECOTOPIAN_DEFAULT",
-                                   "STRATEGY_ATTACK",
-                                   "STRATEGY_DEFEND",
-                                   "STRATEGY_SEIGE",
-                                   "STRATEGY_AGRESSIVE_START",
-                                   "STRATEGY_CAREFUL_START",
-                                   "STRATEGY_LAUNCH_NUKES",
-                                   "STRATEGY_MINIMAL_NUKES",
-                                   "STRATEGY_AVERAGE_NUKES",
-                                   "STRATEGY_MAXIMUM_NUKES",
-                                   "STRATEGY_SETTLE_COMPACT",
-                                   "STRATEGY_SETTLE_LARGE",
-                                   "STRATEGY_EXPLORE_NEAR",
-                                   "STRATEGY_EXPLORE_FAR",
-                                   "STRATEGY_EXPLORE_WIDE",
-                                   "STRATEGY_DEFENSE_NONE",
-                                   "STRATEGY_DEFENSE_VERY_LOW",
-                                   "STRATEGY_DEFENSE_LOW",
-                                   "STRATEGY_DEFENSE_MEDIUM",
-                                   "STRATEGY_DEFENSE_HIGH",
-                                   "STRATEGY_DEFENSE_VERY_HIGH",
-                                   "STRATEGY_TOO_MANY_CITIES",
-                                   "STRATEGY_NO_REVOLUTON"};
 
 std::string IslandFor(int discovery, const Defined& main) {
-  const std::string own = std::string("STRATEGY_ISLAND_") + DiscoveryWord[discovery];
-  return main.contains(own) ? own : IslandNation;
+  const std::string& own = IslandStrategies()[static_cast<std::size_t>(discovery)];
+  return main.contains(own) ? own : GenericIslandStrategy;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -252,12 +222,13 @@ std::string Joined(const std::vector<std::string>& names) {
 // What the main strategies.txt lacks of what a run may name.
 std::vector<std::string> MissingFromMain(const Defined& main) {
   std::vector<std::string> missing;
-  for (const char* name : AlwaysNamed)
+  for (const std::string& name : StrategiesAlwaysNamed())
     if (!main.contains(name))
       missing.push_back(name);
   for (int d = 0; d < 5; ++d)
     if (!main.contains(IslandFor(d, main)))
-      missing.push_back(std::string("STRATEGY_ISLAND_") + DiscoveryWord[d] + " or " + IslandNation);
+      missing.push_back(IslandStrategies()[static_cast<std::size_t>(d)] + " or " +
+                        GenericIslandStrategy);
   return missing;
 }
 
@@ -265,7 +236,7 @@ std::vector<std::string> MissingFromMain(const Defined& main) {
 // against the main file.
 std::vector<std::string> MissingFromScenario(const Defined& own, const Defined& main) {
   std::vector<std::string> missing;
-  for (const char* name : AlwaysNamed)
+  for (const std::string& name : StrategiesAlwaysNamed())
     if (!own.contains(name))
       missing.push_back(name);
   std::set<std::string> islands;

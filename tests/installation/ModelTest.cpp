@@ -673,34 +673,8 @@ std::string StrategiesDefining(const std::vector<std::string>& names, const std:
 }
 
 std::vector<std::string> EveryStrategy(bool per_discovery_island) {
-  std::vector<std::string> names = {"STRATEGY_MILITARIST_DEFAULT",
-                                    "STRATEGY_DIPLOMATIC_DEFAULT",
-                                    "STRATEGY_ECONOMIC_DEFAULT",
-                                    "STRATEGY_SCIENTIST_DEFAULT",
-                                    "STRATEGY_ECOTOPIAN_DEFAULT",
-                                    "STRATEGY_ATTACK",
-                                    "STRATEGY_DEFEND",
-                                    "STRATEGY_SEIGE",
-                                    "STRATEGY_AGRESSIVE_START",
-                                    "STRATEGY_CAREFUL_START",
-                                    "STRATEGY_LAUNCH_NUKES",
-                                    "STRATEGY_MINIMAL_NUKES",
-                                    "STRATEGY_AVERAGE_NUKES",
-                                    "STRATEGY_MAXIMUM_NUKES",
-                                    "STRATEGY_SETTLE_COMPACT",
-                                    "STRATEGY_SETTLE_LARGE",
-                                    "STRATEGY_EXPLORE_NEAR",
-                                    "STRATEGY_EXPLORE_FAR",
-                                    "STRATEGY_EXPLORE_WIDE",
-                                    "STRATEGY_DEFENSE_NONE",
-                                    "STRATEGY_DEFENSE_VERY_LOW",
-                                    "STRATEGY_DEFENSE_LOW",
-                                    "STRATEGY_DEFENSE_MEDIUM",
-                                    "STRATEGY_DEFENSE_HIGH",
-                                    "STRATEGY_DEFENSE_VERY_HIGH",
-                                    "STRATEGY_TOO_MANY_CITIES",
-                                    "STRATEGY_NO_REVOLUTON",
-                                    "STRATEGY_ISLAND_NATION"};
+  std::vector<std::string> names = installation::StrategiesAlwaysNamed();
+  names.push_back(installation::GenericIslandStrategy);
   if (per_discovery_island) {
     for (const char* word : {"MILITARIST", "DIPLOMATIC", "ECONOMIC", "SCIENTIST"})
       names.push_back(std::string("STRATEGY_ISLAND_") + word); // no ECOTOPIAN

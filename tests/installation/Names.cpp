@@ -62,4 +62,42 @@ bool GeneratedDescriptionKeyAt(std::string_view text, std::size_t at) {
          text.substr(end).starts_with(DescriptionSuffix);
 }
 
+const std::vector<std::string>& StrategiesAlwaysNamed() {
+  static const std::vector<std::string> names = {"STRATEGY_MILITARIST_DEFAULT",
+                                                 "STRATEGY_DIPLOMATIC_DEFAULT",
+                                                 "STRATEGY_ECONOMIC_DEFAULT",
+                                                 "STRATEGY_SCIENTIST_DEFAULT",
+                                                 "STRATEGY_ECOTOPIAN_DEFAULT",
+                                                 "STRATEGY_ATTACK",
+                                                 "STRATEGY_DEFEND",
+                                                 "STRATEGY_SEIGE",
+                                                 "STRATEGY_AGRESSIVE_START",
+                                                 "STRATEGY_CAREFUL_START",
+                                                 "STRATEGY_LAUNCH_NUKES",
+                                                 "STRATEGY_MINIMAL_NUKES",
+                                                 "STRATEGY_AVERAGE_NUKES",
+                                                 "STRATEGY_MAXIMUM_NUKES",
+                                                 "STRATEGY_SETTLE_COMPACT",
+                                                 "STRATEGY_SETTLE_LARGE",
+                                                 "STRATEGY_EXPLORE_NEAR",
+                                                 "STRATEGY_EXPLORE_FAR",
+                                                 "STRATEGY_EXPLORE_WIDE",
+                                                 "STRATEGY_DEFENSE_NONE",
+                                                 "STRATEGY_DEFENSE_VERY_LOW",
+                                                 "STRATEGY_DEFENSE_LOW",
+                                                 "STRATEGY_DEFENSE_MEDIUM",
+                                                 "STRATEGY_DEFENSE_HIGH",
+                                                 "STRATEGY_DEFENSE_VERY_HIGH",
+                                                 "STRATEGY_TOO_MANY_CITIES",
+                                                 "STRATEGY_NO_REVOLUTON"};
+  return names;
+}
+
+const std::vector<std::string>& IslandStrategies() {
+  static const std::vector<std::string> names = {
+      "STRATEGY_ISLAND_MILITARIST", "STRATEGY_ISLAND_DIPLOMATIC", "STRATEGY_ISLAND_ECONOMIC",
+      "STRATEGY_ISLAND_SCIENTIST", "STRATEGY_ISLAND_ECOTOPIAN"};
+  return names;
+}
+
 } // namespace installation

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace installation {
 
@@ -20,5 +21,12 @@ bool GeneratedDescriptionKeyAt(std::string_view text, std::size_t at);
 
 // The generated name for six value indices (Exploration ... Alignment).
 std::string NameOf(const int (&choice)[6]);
+
+// The strategies a record of the community edition's layout may name, as the edition's README
+// gives them: those any record may name, the island ones aside; each Discovery value's own
+// island strategy (Military ... Ecotopian); and the generic island strategy of the earlier data.
+const std::vector<std::string>& StrategiesAlwaysNamed();
+const std::vector<std::string>& IslandStrategies();
+inline constexpr const char* GenericIslandStrategy = "STRATEGY_ISLAND_NATION";
 
 } // namespace installation

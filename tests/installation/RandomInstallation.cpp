@@ -224,44 +224,14 @@ std::string RandomInstallation::Personalities(const std::string& eol) {
 }
 
 std::string RandomInstallation::Strategies(const std::string& eol) {
-  static const char* const named[] = {"STRATEGY_MILITARIST_DEFAULT",
-                                      "STRATEGY_DIPLOMATIC_DEFAULT",
-                                      "STRATEGY_ECONOMIC_DEFAULT",
-                                      "STRATEGY_SCIENTIST_DEFAULT",
-                                      "STRATEGY_ECOTOPIAN_DEFAULT",
-                                      "STRATEGY_ATTACK",
-                                      "STRATEGY_DEFEND",
-                                      "STRATEGY_SEIGE",
-                                      "STRATEGY_AGRESSIVE_START",
-                                      "STRATEGY_CAREFUL_START",
-                                      "STRATEGY_LAUNCH_NUKES",
-                                      "STRATEGY_MINIMAL_NUKES",
-                                      "STRATEGY_AVERAGE_NUKES",
-                                      "STRATEGY_MAXIMUM_NUKES",
-                                      "STRATEGY_SETTLE_COMPACT",
-                                      "STRATEGY_SETTLE_LARGE",
-                                      "STRATEGY_EXPLORE_NEAR",
-                                      "STRATEGY_EXPLORE_FAR",
-                                      "STRATEGY_EXPLORE_WIDE",
-                                      "STRATEGY_DEFENSE_NONE",
-                                      "STRATEGY_DEFENSE_VERY_LOW",
-                                      "STRATEGY_DEFENSE_LOW",
-                                      "STRATEGY_DEFENSE_MEDIUM",
-                                      "STRATEGY_DEFENSE_HIGH",
-                                      "STRATEGY_DEFENSE_VERY_HIGH",
-                                      "STRATEGY_TOO_MANY_CITIES",
-                                      "STRATEGY_NO_REVOLUTON"};
-  static const char* const islands[] = {"STRATEGY_ISLAND_MILITARIST", "STRATEGY_ISLAND_DIPLOMATIC",
-                                        "STRATEGY_ISLAND_ECONOMIC", "STRATEGY_ISLAND_SCIENTIST",
-                                        "STRATEGY_ISLAND_ECOTOPIAN"};
-  std::vector<std::string> names(std::begin(named), std::end(named));
+  std::vector<std::string> names = StrategiesAlwaysNamed();
   // Mostly the edition's since 2009 (every island strategy), else the earlier community data
   // (the generic one only) or a mixture.
   const int roll = Below(100);
   if (roll < 85 || Chance(50))
-    names.push_back("STRATEGY_ISLAND_NATION");
+    names.push_back(GenericIslandStrategy);
   if (roll < 60 || roll >= 85) {
-    for (const char* island : islands)
+    for (const std::string& island : IslandStrategies())
       if (Chance(90))
         names.push_back(island);
   }

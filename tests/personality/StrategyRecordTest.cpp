@@ -1,6 +1,8 @@
 // The names a run gives, and the personality record of the community edition's layout.
 
 #include "personality/StrategyRecord.h"
+#include "Names.h"
+
 #include "personality/PersonalityName.h"
 
 #include <gtest/gtest.h>
@@ -34,40 +36,13 @@ std::vector<std::vector<int>> EveryChoice() {
   return all;
 }
 
+// What the edition's strategies.txt defines, as far as records may name it.
 StrategyNames EveryStrategy() {
-  return {"STRATEGY_ATTACK",
-          "STRATEGY_DEFEND",
-          "STRATEGY_SEIGE",
-          "STRATEGY_CAREFUL_START",
-          "STRATEGY_AGRESSIVE_START",
-          "STRATEGY_ISLAND_NATION",
-          "STRATEGY_ISLAND_MILITARIST",
-          "STRATEGY_ISLAND_DIPLOMATIC",
-          "STRATEGY_ISLAND_ECONOMIC",
-          "STRATEGY_ISLAND_SCIENTIST",
-          "STRATEGY_ISLAND_ECOTOPIAN",
-          "STRATEGY_EXPLORE_NEAR",
-          "STRATEGY_EXPLORE_FAR",
-          "STRATEGY_EXPLORE_WIDE",
-          "STRATEGY_SETTLE_COMPACT",
-          "STRATEGY_SETTLE_LARGE",
-          "STRATEGY_SCIENTIST_DEFAULT",
-          "STRATEGY_MILITARIST_DEFAULT",
-          "STRATEGY_ECONOMIC_DEFAULT",
-          "STRATEGY_ECOTOPIAN_DEFAULT",
-          "STRATEGY_DIPLOMATIC_DEFAULT",
-          "STRATEGY_DEFENSE_NONE",
-          "STRATEGY_DEFENSE_VERY_LOW",
-          "STRATEGY_DEFENSE_LOW",
-          "STRATEGY_DEFENSE_MEDIUM",
-          "STRATEGY_DEFENSE_HIGH",
-          "STRATEGY_DEFENSE_VERY_HIGH",
-          "STRATEGY_LAUNCH_NUKES",
-          "STRATEGY_MINIMAL_NUKES",
-          "STRATEGY_AVERAGE_NUKES",
-          "STRATEGY_MAXIMUM_NUKES",
-          "STRATEGY_TOO_MANY_CITIES",
-          "STRATEGY_NO_REVOLUTON"};
+  StrategyNames every(installation::StrategiesAlwaysNamed().begin(),
+                      installation::StrategiesAlwaysNamed().end());
+  every.insert(installation::IslandStrategies().begin(), installation::IslandStrategies().end());
+  every.insert(installation::GenericIslandStrategy);
+  return every;
 }
 
 TEST(PersonalityName, KnowsEveryNameARunGivesAndNoOther) {
