@@ -123,8 +123,11 @@ public:
 
     if (layout == Layout::Edition) {
       std::ofstream strategies(installation::StrategiesPath, std::ios::binary);
-      for (const char* strategy : Strategies)
-        strategies << "STRATEGY_" << strategy << " {" << eol << "  Priority 1" << eol << "}" << eol;
+      std::vector<std::string> names = installation::StrategiesAlwaysNamed();
+      names.insert(names.end(), installation::IslandStrategies().begin(),
+                   installation::IslandStrategies().end());
+      for (const std::string& name : names)
+        strategies << name << " {" << eol << "  Priority 1" << eol << "}" << eol;
     }
     WriteTable(installation::EnglishTablePath, table, eol);
     if (other_tables) {
