@@ -46,6 +46,9 @@ Counts Performed();
 // Makes the nth operation of kind op from now on fail (1: the very next one), once. One fault
 // is armed at a time: arming replaces the previous one; nth 0 disarms.
 void FailNth(FileOp op, std::uint64_t nth);
+// Arms one more fault the same way, beside the one FailNth armed and any armed before, for the
+// failures that only a second failure in the same run can reach.
+void AlsoFailNth(FileOp op, std::uint64_t nth);
 
 // Writes down every operation from now on until the next Reset, the ones failed here included
 // (as attempted). The folder syncs are written down as the run asks for them on every system,

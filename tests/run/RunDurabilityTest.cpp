@@ -333,6 +333,44 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
   }
 }
 
+// The first replace fails, so that nothing is changed and every new version goes again; the
+// removal of one of them fails too: the box says both.
+TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedInTheBox) {
+  const Game game = installation::SampleGame();
+  std::uint64_t removals_before_replacing = 0;
+  std::string first_renamed;
+  {
+    installation::GameFolder folder(game);
+    RecordingHost host;
+    const Journal journal = RunJournaled(host);
+    ASSERT_TRUE(host.Closed());
+    for (const Operation& entry : journal) {
+      if (entry.op == FileOp::Rename) {
+        first_renamed = entry.path;
+        break;
+      }
+      removals_before_replacing += entry.op == FileOp::Delete;
+    }
+  }
+  installation::GameFolder folder(game);
+  faults::Reset();
+  faults::FailNth(FileOp::Rename, 1);
+  // The first removal after the failed rename: of the first new version.
+  faults::AlsoFailNth(FileOp::Delete, removals_before_replacing + 1);
+  RecordingHost host;
+  RandomizationRun(host, kSeed);
+  faults::Reset();
+  platform::FileError rename = InjectedFault(FileOp::Rename, first_renamed);
+  rename.target = installation::CivilisationPath;
+  rename.target = fs::path(rename.target).make_preferred().string();
+  EXPECT_EQ(host.OnlyError(),
+            messages::NothingChanged(rename) +
+                messages::LeftBehind(InjectedFault(FileOp::Delete, first_renamed)));
+  const std::vector<std::string> left = folder.Temporaries();
+  EXPECT_TRUE(left.size() == 1 && Same(left.front(), first_renamed)) << left.size() << " left";
+  EXPECT_EQ(AsNow(game), game);
+}
+
 // Stale files stand at every temporary path, and the removal of one of them fails: the run
 // stops with a box naming it, does not try to remove it again, and leaves it as it was.
 TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
