@@ -195,6 +195,22 @@ TEST_F(FileFaultTest, DisarmingAndRearming) {
   EXPECT_NE(platform::FileOpen(path, 0, nullptr), nullptr);
 }
 
+TEST_F(FileFaultTest, FurtherFaultsStrikeBesideTheFirstEachOnce) {
+  const std::string path = folder_.Put("in.txt", "x");
+  faults::FailNth(FileOp::Open, 2);
+  faults::AlsoFailNth(FileOp::Create, 1);
+  faults::AlsoFailNth(FileOp::Open, 3);
+  EXPECT_NE(platform::FileOpen(path, 0, nullptr), nullptr);
+  EXPECT_EQ(platform::FileOpen(path, 0, nullptr), nullptr);
+  EXPECT_EQ(platform::FileOpen(path, 0, nullptr), nullptr);
+  EXPECT_NE(platform::FileOpen(path, 0, nullptr), nullptr);
+  EXPECT_EQ(platform::FileCreate(folder_ / "out.txt", nullptr), nullptr);
+  EXPECT_NE(platform::FileCreate(folder_ / "out.txt", nullptr), nullptr);
+  faults::AlsoFailNth(FileOp::Open, 1);
+  faults::Reset(); // disarms the further faults too
+  EXPECT_NE(platform::FileOpen(path, 0, nullptr), nullptr);
+}
+
 // Every operation on the system is written down in order with its paths, a failed one too;
 // a SyncFolder as a Sync of the folder, on every system.
 TEST_F(FileFaultTest, TheJournalWritesDownEachOperationWithItsPaths) {
