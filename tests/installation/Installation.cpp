@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <utility>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -42,11 +42,13 @@ Files Read(const fs::path& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file() || entry.is_symlink())
       continue;
+    // In one piece: the sweeps read large installations hundreds of times.
     std::ifstream in(entry.path(), std::ios::binary);
-    if (!in)
+    std::string bytes(static_cast<std::size_t>(entry.file_size()), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in || in.peek() != std::ifstream::traits_type::eof())
       throw std::runtime_error("cannot read " + entry.path().string());
-    files[fs::relative(entry.path(), root).generic_string()] = {std::istreambuf_iterator<char>(in),
-                                                                std::istreambuf_iterator<char>()};
+    files[fs::relative(entry.path(), root).generic_string()] = std::move(bytes);
   }
   return files;
 }
