@@ -62,6 +62,16 @@ messages::Found FoundAt(const std::string& path, std::int64_t position) {
   return found;
 }
 
+// Closes a file that was only read. Nothing of what was read depends on it, but a failure there
+// is the system failing like any other, reported as the closing of a data file is.
+Stop CloseRead(platform::FileHandle& file) {
+  Stop stop;
+  if (!file->Close())
+    stop = messages::NothingChanged(*file->Error());
+  file.reset();
+  return stop;
+}
+
 // One data file streamed into its temporary file.
 struct Stream {
   const GameFile* file = nullptr;
@@ -160,6 +170,8 @@ Stop Rewrite::Prepare() {
   keys_ = ReadLeaderKeys(*civ);
   if (civ->Error())
     return messages::NothingChanged(*civ->Error());
+  if (Stop stop = CloseRead(civ))
+    return stop;
   if (keys_.original >= 0 && keys_.edition >= 0)
     return Refuse(Refusal::BothSpellings, installation_.civilisation,
                   std::max(keys_.original, keys_.edition));
@@ -229,7 +241,7 @@ Stop Rewrite::CheckStrategies() {
     *names = ReadDefinedStrategies(*strategies);
     if (strategies->Error())
       return messages::NothingChanged(*strategies->Error());
-    return std::nullopt;
+    return CloseRead(strategies);
   };
   const GameFile& main = installation_.strategies;
   if (!platform::FileExists(main.path))
@@ -303,7 +315,8 @@ Stop Rewrite::Finish(Stream& stream) {
 }
 
 Stop Rewrite::FinishMain() {
-  personalities_reader_.reset();
+  if (Stop stop = CloseRead(personalities_reader_))
+    return stop;
   for (Stream& stream : streams_) {
     if (Stop stop = Finish(stream))
       return stop;
@@ -322,8 +335,9 @@ Stop Rewrite::RewriteTable(const GameFile& file, const TableAnchor& anchor) {
     return stop;
   if (!anchored) {
     // The barbarians' description is not in it: it cannot load with them anyway, and stays.
+    if (Stop stop = CloseRead(stream.data))
+      return stop;
     FileError error;
-    stream.data.reset();
     const bool removed = stream.temp->Discard(&error);
     streams_.pop_back();
     return removed ? std::nullopt : Stop(messages::NothingChanged(error));
