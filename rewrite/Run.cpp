@@ -62,18 +62,14 @@ messages::Found FoundAt(const std::string& path, std::int64_t position) {
   return found;
 }
 
-// Closes a file that was only read; what went wrong with it, reading included, stops the run.
-Stop CloseRead(File& file) {
-  const std::string path = file.Path();
-  if (file.Close())
-    return std::nullopt;
-  if (file.Error())
-    return messages::NothingChanged(*file.Error());
-  FileError error;
-  error.operation = platform::FileOp::Close;
-  error.path = path;
-  error.reason = "failed";
-  return messages::NothingChanged(error);
+// Closes a file that was only read. Nothing of what was read depends on it, but a failure there
+// is the system failing like any other, reported as the closing of a data file is.
+Stop CloseRead(platform::FileHandle& file) {
+  Stop stop;
+  if (!file->Close())
+    stop = messages::NothingChanged(*file->Error());
+  file.reset();
+  return stop;
 }
 
 // One data file streamed into its temporary file.
@@ -172,7 +168,9 @@ Stop Rewrite::Prepare() {
   if (!civ)
     return messages::NothingChanged(error);
   keys_ = ReadLeaderKeys(*civ);
-  if (Stop stop = CloseRead(*civ))
+  if (civ->Error())
+    return messages::NothingChanged(*civ->Error());
+  if (Stop stop = CloseRead(civ))
     return stop;
   if (keys_.original >= 0 && keys_.edition >= 0)
     return Refuse(Refusal::BothSpellings, installation_.civilisation,
@@ -241,7 +239,9 @@ Stop Rewrite::CheckStrategies() {
     if (!strategies)
       return messages::NothingChanged(error);
     *names = ReadDefinedStrategies(*strategies);
-    return CloseRead(*strategies);
+    if (strategies->Error())
+      return messages::NothingChanged(*strategies->Error());
+    return CloseRead(strategies);
   };
   const GameFile& main = installation_.strategies;
   if (!platform::FileExists(main.path))
@@ -300,9 +300,8 @@ Stop Rewrite::CopyPersonalitiesRest() {
 Stop Rewrite::Finish(Stream& stream) {
   if (Stop stop = Recorded())
     return stop;
-  if (Stop stop = CloseRead(*stream.data))
+  if (Stop stop = CloseRead(stream.data))
     return stop;
-  stream.data.reset();
   FileError error;
   if (!stream.temp->Finish(&error))
     return messages::NothingChanged(error);
@@ -310,9 +309,8 @@ Stop Rewrite::Finish(Stream& stream) {
 }
 
 Stop Rewrite::FinishMain() {
-  if (Stop stop = CloseRead(*personalities_reader_))
+  if (Stop stop = CloseRead(personalities_reader_))
     return stop;
-  personalities_reader_.reset();
   for (Stream& stream : streams_) {
     if (Stop stop = Finish(stream))
       return stop;
@@ -331,8 +329,9 @@ Stop Rewrite::RewriteTable(const GameFile& file, const TableAnchor& anchor) {
     return stop;
   if (!anchored) {
     // The barbarians' description is not in it: it cannot load with them anyway, and stays.
+    if (Stop stop = CloseRead(stream.data))
+      return stop;
     FileError error;
-    stream.data.reset();
     const bool removed = stream.temp->Discard(&error);
     streams_.pop_back();
     return removed ? std::nullopt : Stop(messages::NothingChanged(error));

@@ -1,9 +1,11 @@
 #include "Fixtures.h"
 
 #include "Names.h"
+#include "Syntax.h"
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace installation {
 namespace {
@@ -484,6 +486,119 @@ const std::filesystem::path kSampleRoot = std::filesystem::absolute(QUILMARCH_SA
 Files SampleGame() {
   static const Files sample = Read(kSampleRoot);
   return sample;
+}
+
+namespace {
+
+// The civilisations added to an enlarged civilisation.txt: enough leaders for many
+// personalities, few enough that a run stays quick.
+constexpr int ExtraCivilisations = 32;
+
+// text ending with a line end, so that what follows starts a line of its own.
+void EndLine(std::string& text, const std::string& eol) {
+  if (!text.empty() && text.back() != '\n')
+    text += eol;
+}
+
+// Lines made by line(n) for n = 0, 1, ... until they hold at least bytes.
+template <typename Line> std::string Lines(std::size_t bytes, const Line& line) {
+  std::string lines;
+  for (int n = 0; lines.size() < bytes; ++n)
+    lines += line(n);
+  return lines;
+}
+
+// The line (with its line end) of the last male leader entry, keyed male at a line start, and
+// in female_line the first female entry after it; empty when there is none.
+std::string LastEntryLine(const std::string& civ, std::string_view male, std::string_view female,
+                          std::string& female_line) {
+  std::string male_line;
+  female_line.clear();
+  for (const std::size_t start : syntax::LineStarts(civ)) {
+    const std::size_t key = syntax::SkipBlanks(civ, start);
+    const std::string_view name = syntax::NameAt(civ, key);
+    const std::size_t after = key + name.size();
+    if (after >= civ.size() || !syntax::IsBlank(civ[after]))
+      continue;
+    const std::size_t lf = civ.find('\n', start);
+    const std::string line = civ.substr(start, lf == std::string::npos ? lf : lf + 1 - start);
+    if (name == male) {
+      male_line = line;
+      female_line.clear();
+    } else if (name == female && !male_line.empty() && female_line.empty()) {
+      female_line = line;
+    }
+  }
+  return male_line;
+}
+
+std::string EnlargedCivilisation(std::string civ, std::size_t bytes) {
+  const std::string eol = syntax::LineEndOf(civ);
+  std::string female;
+  std::string male = LastEntryLine(civ, "CIV_PERSONALITY_MALE", "CIV_PERSONALITY_FEMALE", female);
+  if (male.empty())
+    male = LastEntryLine(civ, "PersonalityMale", "PersonalityFemale", female);
+  EndLine(civ, eol);
+  EndLine(male, eol);
+  EndLine(female, eol);
+  const std::size_t missing = civ.size() < bytes ? bytes - civ.size() : 0;
+  for (int i = 0; i < ExtraCivilisations; ++i) {
+    const std::string people = "FILLER" + std::to_string(i);
+    civ += eol + people + "\t#" + std::to_string(i + 100) + eol + "{" + eol + male + female;
+    civ += Lines(missing / ExtraCivilisations + 1, [&](int n) {
+      return "\t# a line that only makes the file longer: " + people + ", line " +
+             std::to_string(n) + eol;
+    });
+    civ += "}" + eol;
+  }
+  return civ;
+}
+
+std::string EnlargedPersonalities(std::string pers, std::size_t bytes) {
+  const std::string eol = syntax::LineEndOf(pers);
+  const std::size_t missing = pers.size() < bytes ? bytes - pers.size() : 0;
+  const auto comments = [&](const char* where) {
+    return Lines(missing / 2 + 1, [&](int n) {
+      return std::string("// ") + where + ": a line that only makes the file longer, line " +
+             std::to_string(n) + eol;
+    });
+  };
+  std::string before = comments("before the records");
+  EndLine(pers, eol);
+  return before + pers + comments("after the records");
+}
+
+std::string EnlargedTable(std::string table, std::size_t bytes) {
+  const std::string eol = syntax::LineEndOf(table);
+  const std::size_t missing = table.size() < bytes ? bytes - table.size() : 0;
+  const auto strings = [&](const char* where) {
+    return Lines(missing / 2 + 1, [&](int n) {
+      return std::string("FILLER_") + where + "_" + std::to_string(n) +
+             "\t\t\"A string that nothing names, number " + std::to_string(n) + "\"" + eol;
+    });
+  };
+  std::string before = strings("BEFORE");
+  EndLine(table, eol);
+  return before + table + strings("AFTER");
+}
+
+bool IsTable(const std::string& path) {
+  return path.ends_with("/gamedata/gl_str.txt");
+}
+
+} // namespace
+
+Files Enlarged(const Files& files, std::size_t bytes) {
+  Files enlarged = files;
+  for (auto& [path, content] : enlarged) {
+    if (path == CivilisationPath)
+      content = EnlargedCivilisation(content, bytes);
+    else if (path == PersonalitiesPath)
+      content = EnlargedPersonalities(content, bytes);
+    else if (IsTable(path))
+      content = EnlargedTable(content, bytes);
+  }
+  return enlarged;
 }
 
 } // namespace installation

@@ -33,4 +33,12 @@ Files SampleGame();
 // Only the three files every run rewrites, taken from an installation.
 Files MainFilesOf(const Files& files);
 
+// files grown until civilisation.txt, personalities.txt and every string table hold at least
+// bytes each, every file in its own layout and line ends: civilisation.txt gets a few dozen
+// more civilisations whose leaders copy the entries of its last leader, with comment lines
+// among them; personalities.txt gets comment lines before its first record and after its last;
+// every table gets strings that nothing names before and after its own. It plays wherever files
+// does, and so does what a run makes of it. For the tests that need files of many blocks.
+Files Enlarged(const Files& files, std::size_t bytes);
+
 } // namespace installation

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <utility>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -42,11 +42,13 @@ Files Read(const fs::path& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file() || entry.is_symlink())
       continue;
+    // In one piece: the sweeps read large installations hundreds of times.
     std::ifstream in(entry.path(), std::ios::binary);
-    if (!in)
+    std::string bytes(static_cast<std::size_t>(entry.file_size()), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in || in.peek() != std::ifstream::traits_type::eof())
       throw std::runtime_error("cannot read " + entry.path().string());
-    files[fs::relative(entry.path(), root).generic_string()] = {std::istreambuf_iterator<char>(in),
-                                                                std::istreambuf_iterator<char>()};
+    files[fs::relative(entry.path(), root).generic_string()] = std::move(bytes);
   }
   return files;
 }
@@ -103,13 +105,14 @@ std::string FirstDifference(const Files& actual, const Files& expected) {
   return "";
 }
 
-ScratchFolder::ScratchFolder() {
+ScratchFolder::ScratchFolder() : ScratchFolder(fs::temp_directory_path()) {}
+
+ScratchFolder::ScratchFolder(const fs::path& parent) {
   std::random_device device;
   std::mt19937_64 pick(device() ^ static_cast<std::uint64_t>(
                                       std::chrono::steady_clock::now().time_since_epoch().count()));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate =
-        fs::temp_directory_path() / ("quilmarch-installation-" + std::to_string(pick()));
+    fs::path candidate = parent / ("quilmarch-installation-" + std::to_string(pick()));
     if (fs::create_directory(candidate)) {
       path_ = fs::absolute(candidate);
       return;
@@ -122,6 +125,14 @@ ScratchFolder::~ScratchFolder() {
   std::error_code ignored;
   if (entered_)
     fs::current_path(previous_, ignored);
+  // Tests take rights away; give them back, folders before what they hold, so that everything
+  // can be removed.
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink(ignored))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
   fs::remove_all(path_, ignored);
 }
 

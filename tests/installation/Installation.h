@@ -41,12 +41,13 @@ std::vector<std::string> Unexpected(const Files& expected, const std::filesystem
 // bytes differ, and the byte offset; empty when they are equal.
 std::string FirstDifference(const Files& actual, const Files& expected);
 
-// A fresh empty folder in the system's temporary folder, removed with everything in it at the
-// end. Enter() makes it the working directory until the object goes (the run works on the
-// current directory).
+// A fresh empty folder in the system's temporary folder (or in parent), removed with everything
+// in it at the end, whatever permissions a test took away inside it. Enter() makes it the
+// working directory until the object goes (the run works on the current directory).
 class ScratchFolder {
 public:
   ScratchFolder();
+  explicit ScratchFolder(const std::filesystem::path& parent);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;

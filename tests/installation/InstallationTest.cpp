@@ -3,6 +3,9 @@
 
 #include "Installation.h"
 #include "Fixtures.h"
+#include "GameView.h"
+#include "Model.h"
+#include "Syntax.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,54 @@ TEST(Fixtures, MainFilesAreTheThreeARunRewrites) {
   EXPECT_TRUE(main.contains(installation::CivilisationPath));
   EXPECT_TRUE(main.contains(installation::PersonalitiesPath));
   EXPECT_TRUE(main.contains(installation::EnglishTablePath));
+}
+
+// An enlarged installation is the same game with longer files: every file a run writes grows
+// past the size asked for in its own line ends, holding what it held, and the game, the run's
+// result and the number of leaders the run gives personalities to tell how it stands.
+TEST(Fixtures, EnlargedInstallationsPlayAsBeforeWithLongFiles) {
+  constexpr std::size_t Bytes = 100000;
+  const std::pair<const char*, Files> installations[] = {
+      {"OriginalRelease()", installation::OriginalRelease()},
+      {"CommunityEdition()", installation::CommunityEdition()},
+      {"Community2004()", installation::Community2004()},
+      {"SampleGame()", installation::SampleGame()},
+  };
+  for (const auto& [name, files] : installations) {
+    SCOPED_TRACE(name);
+    const Files big = installation::Enlarged(files, Bytes);
+    ASSERT_EQ(big.size(), files.size());
+    const installation::Result small_run = installation::Model(files, 7);
+    const installation::Result big_run = installation::Model(big, 7);
+    ASSERT_EQ(small_run.outcome, installation::Outcome::Completed);
+    ASSERT_EQ(big_run.outcome, installation::Outcome::Completed);
+    EXPECT_EQ(big_run.written, small_run.written);
+    EXPECT_EQ(big_run.generated, small_run.generated + 64) << "two leaders a civilisation more";
+
+    for (const auto& [path, bytes] : files) {
+      const std::string& now = big.at(path);
+      const bool grows = path == installation::CivilisationPath ||
+                         path == installation::PersonalitiesPath ||
+                         path.ends_with("/gamedata/gl_str.txt");
+      if (!grows) {
+        EXPECT_EQ(now, bytes) << path;
+        continue;
+      }
+      EXPECT_GE(now.size(), Bytes) << path;
+      EXPECT_LT(now.size(), Bytes * 2) << path;
+      const std::string eol = installation::syntax::LineEndOf(bytes);
+      EXPECT_EQ(installation::syntax::LineEndOf(now), eol) << path;
+      EXPECT_EQ(HasLoneLf(now), eol == "\n" || HasLoneLf(bytes)) << path;
+      EXPECT_EQ(now.find("\r\n") != std::string::npos, eol == "\r\n") << path;
+      EXPECT_NE(now.find(bytes), std::string::npos) << path << " lost what it held";
+    }
+
+    const installation::Problems before = installation::Check(files);
+    EXPECT_EQ(installation::Regressions(before, installation::Check(big)),
+              std::vector<std::string>{});
+    EXPECT_EQ(installation::Regressions(before, installation::Check(big_run.files)),
+              std::vector<std::string>{});
+  }
 }
 
 } // namespace

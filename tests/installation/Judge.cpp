@@ -3,6 +3,8 @@
 #include "GameView.h"
 #include "Model.h"
 
+#include <algorithm>
+#include <set>
 #include <utility>
 
 namespace installation {
@@ -85,6 +87,53 @@ std::vector<std::string> NotUnchanged(const Files& before, const Files& after) {
     problems.push_back((FileName(path).starts_with("~") ? "a temporary file was left: "
                                                         : "a file that was not there: ") +
                        path);
+  return problems;
+}
+
+namespace {
+
+const std::string* Find(const Files& files, const std::string& path) {
+  const auto found = files.find(path);
+  return found == files.end() ? nullptr : &found->second;
+}
+
+bool Same(const std::string* a, const std::string* b) {
+  return a == nullptr || b == nullptr ? a == b : *a == *b;
+}
+
+// How now stands to one version of its file, for a report.
+std::string Against(const std::string& now, const std::string* version) {
+  if (version == nullptr)
+    return "missing";
+  const auto [at, ignored] =
+      std::mismatch(now.begin(), now.end(), version->begin(), version->end());
+  return std::to_string(version->size()) + " bytes, differs at byte " +
+         std::to_string(at - now.begin());
+}
+
+} // namespace
+
+std::vector<std::string> NeitherOldNorNew(const Files& now, const Files& old,
+                                          const Files& new_files) {
+  std::set<std::string> paths;
+  for (const Files* files : {&old, &new_files}) {
+    for (const auto& [path, bytes] : *files)
+      paths.insert(path);
+  }
+  std::vector<std::string> problems;
+  for (const std::string& path : paths) {
+    const std::string* is = Find(now, path);
+    const std::string* was = Find(old, path);
+    const std::string* will = Find(new_files, path);
+    if (Same(is, was) || Same(is, will))
+      continue;
+    if (is == nullptr) {
+      problems.push_back(path + ": missing, neither old nor new");
+      continue;
+    }
+    problems.push_back(path + ": " + std::to_string(is->size()) + " bytes, neither old (" +
+                       Against(*is, was) + ") nor new (" + Against(*is, will) + ")");
+  }
   return problems;
 }
 

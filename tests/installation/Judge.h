@@ -27,4 +27,11 @@ std::vector<std::string> NotRewritten(const Files& before, const Files& after);
 // after is before to the byte: no file changed, missing or added (a temporary file included).
 std::vector<std::string> NotUnchanged(const Files& before, const Files& after);
 
+// What a fault or a crash may leave: every file of old or of new holds in now exactly its old
+// or its new content, each file on its own (a file that one of them lacks may be missing). One
+// line for each file that holds neither. Files of now that are in neither old nor new are not
+// judged here: see Temporaries and Unexpected.
+std::vector<std::string> NeitherOldNorNew(const Files& now, const Files& old,
+                                          const Files& new_files);
+
 } // namespace installation

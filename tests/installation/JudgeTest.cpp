@@ -115,4 +115,57 @@ TEST(Judge, UnchangedMeansEveryFileToTheByte) {
   }
 }
 
+// Each file on its own old or new, as a fault or a crash between two replaces leaves them; a
+// file that holds anything else, or is gone, is named.
+TEST(Judge, OldOrNewIsJudgedFileByFile) {
+  const Files old = installation::OriginalRelease();
+  const Files now_new = After(old);
+  const std::string german = "ctp2_data/german/gamedata/gl_str.txt";
+  ASSERT_NE(old.at(german), now_new.at(german));
+  struct Case {
+    const char* what;
+    std::function<void(Files&)> change; // applied to the old files
+    std::vector<std::string> named;     // the files reported, in path order
+  };
+  const Case cases[] = {
+      {"all old", [](Files&) {}, {}},
+      {"all new", [&](Files& f) { f = now_new; }, {}},
+      {"the first two replaced",
+       [&](Files& f) {
+         for (const char* path : {installation::CivilisationPath, installation::PersonalitiesPath})
+           f[path] = now_new.at(path);
+       },
+       {}},
+      {"a temporary file beside", [&](Files& f) { f[installation::TempOf(german)] = "part"; }, {}},
+      {"a new table cut short",
+       [&](Files& f) { f[german] = now_new.at(german).substr(0, now_new.at(german).size() - 1); },
+       {german}},
+      {"a table grown by a byte", [&](Files& f) { f[german] += "x"; }, {german}},
+      {"an old file emptied and a table gone",
+       [](Files& f) {
+         f["ctp2_data/default/gamedata/DiffDB.txt"].clear();
+         f.erase(installation::EnglishTablePath);
+       },
+       {"ctp2_data/default/gamedata/DiffDB.txt", installation::EnglishTablePath}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files now = old;
+    c.change(now);
+    const std::vector<std::string> problems = installation::NeitherOldNorNew(now, old, now_new);
+    ASSERT_EQ(problems.size(), c.named.size()) << (problems.empty() ? "" : problems[0]);
+    for (std::size_t i = 0; i < problems.size(); ++i)
+      EXPECT_EQ(problems[i].rfind(c.named[i] + ": ", 0), 0u) << problems[i];
+  }
+
+  // A file that only one version has may be missing, and nothing else.
+  const Files without = {{"a.txt", "A"}};
+  const Files with = {{"a.txt", "A"}, {"b.txt", "B"}};
+  EXPECT_TRUE(installation::NeitherOldNorNew(without, without, with).empty());
+  EXPECT_TRUE(installation::NeitherOldNorNew(without, with, without).empty());
+  EXPECT_EQ(installation::NeitherOldNorNew({{"a.txt", "A"}, {"b.txt", "C"}}, without, with),
+            std::vector<std::string>{
+                "b.txt: 1 bytes, neither old (missing) nor new (1 bytes, differs at byte 0)"});
+}
+
 } // namespace

@@ -567,6 +567,8 @@ Result Model(const Files& old, std::uint32_t seed) {
                            model::WithoutEarlierLines(
                                std::string_view(english).substr(anchor + EnglishAnchor.size()));
 
+  result.written = {CivilisationPath, PersonalitiesPath, EnglishTablePath};
+
   const std::string key = model::BarbariansKey(pers);
   for (const std::string& path : model::OtherTables(old)) {
     const std::string& table = old.at(path);
@@ -575,6 +577,7 @@ Result Model(const Files& old, std::uint32_t seed) {
       continue;
     now[path] = table.substr(0, end) + LinesOf(distinct, LineEndOf(table)) +
                 model::WithoutEarlierLines(std::string_view(table).substr(end));
+    result.written.push_back(path);
   }
   return result;
 }

@@ -41,6 +41,9 @@ struct Result {
   int distinct = 0;  // records and description lines written
   // What a refusal names: the missing file's name, the scenario folder, the missing strategies.
   std::string subject;
+  // The files the run replaces, in its order: civilisation.txt, personalities.txt, the English
+  // table, then every other table it writes, by path. Empty unless Completed.
+  std::vector<std::string> written;
 };
 
 // One run with seed on the installation old.

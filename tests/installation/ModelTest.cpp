@@ -404,6 +404,7 @@ TEST(Model, RefusesAndChangesNothing) {
         << c.what << ": " << installation::Describe(result.outcome);
     EXPECT_EQ(result.subject, c.subject) << c.what;
     EXPECT_EQ(result.files, old) << c.what;
+    EXPECT_EQ(result.written, std::vector<std::string>{}) << c.what;
   }
 }
 
@@ -447,6 +448,9 @@ TEST(Model, WritesTheTablesThatPlayWithTheMainPersonalities) {
     EXPECT_EQ(result.files.at(path), "PERSONALITY_HORDE_DESCRIPTION\t\"x\"" + after) << path;
   for (const std::string& path : untouched)
     EXPECT_EQ(result.files.at(path), line) << path;
+  std::vector<std::string> replaced = {Civ, Pers, English};
+  replaced.insert(replaced.end(), written.begin(), written.end());
+  EXPECT_EQ(result.written, replaced);
 }
 
 TEST(Model, TablesStayWithoutTheBarbariansKey) {
@@ -464,6 +468,10 @@ TEST(Model, TablesStayWithoutTheBarbariansKey) {
   }
   EXPECT_NE(installation::Model(old, 5).files.at(German), old.at(German));
   EXPECT_EQ(installation::Model(keyless, 5).files.at(German), keyless.at(German));
+  EXPECT_EQ(installation::Model(old, 5).written,
+            (std::vector<std::string>{Civ, Pers, English, German}));
+  EXPECT_EQ(installation::Model(keyless, 5).written,
+            (std::vector<std::string>{Civ, Pers, English}));
 }
 
 TEST(Model, DuplicatesGetTheNameButNoSecondRecord) {

@@ -1,33 +1,59 @@
-// The run killed with SIGKILL at every moment at which it could change what is on disk.
+// The run killed with SIGKILL at every moment at which it could change what is on disk, on a
+// large whole installation: several string tables, of the main game and of a scenario, each
+// of many blocks.
 //
 // The run's process is traced, and killed on entry to its nth system call after the start of
 // the run, before the system carries it out. Nothing changes on disk except through a system
 // call, so killing at each of them in turn visits every state a crash can leave. After each
-// kill every data file must hold its old or its complete new content, and a following run
-// (same seed) must finish the job: all three files new, no temporary file left.
+// kill every file of the installation must hold its old or its complete new content, nothing
+// but temporary files of the files the run writes may stand beside them, and a following run
+// (same seed) must finish the job: every file new, nothing left behind, and so every way to
+// play the game that loaded before loads.
 
 #include "ChildProcess.h"
-#include "GameFolder.h"
+#include "InMemory.h"
+
+#include "Fixtures.h"
+#include "GameView.h"
+#include "Installation.h"
+#include "Judge.h"
+#include "Model.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <set>
 #include <sys/syscall.h>
+
+namespace fs = std::filesystem;
 
 namespace reliability {
 namespace {
 
+using installation::Files;
+
 constexpr std::uint32_t Seed = 2718281;
 
-ChildOutcome RunChild(const std::string& folder, bool trace = false,
+ChildOutcome RunChild(const fs::path& folder, bool trace = false,
                       std::optional<std::uint64_t> kill_at = std::nullopt) {
   ChildOptions options;
-  options.args = {QUILMARCH_RUN_CHILD, folder, std::to_string(Seed)};
+  options.args = {QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed)};
   options.trace = trace;
   options.kill_at = kill_at;
   return RunChildProcess(options);
+}
+
+// Hard links to every file of an installation written under from: for the many copies of one
+// large game a sweep needs. Safe because the run never writes a data file, it renames over it
+// (and a write in place would show in the next copy).
+void Link(const Files& files, const fs::path& from, const fs::path& to) {
+  for (const auto& [path, bytes] : files) {
+    fs::create_directories((to / path).parent_path());
+    fs::create_hard_link(from / path, to / path);
+  }
 }
 
 bool MovesBytesOnly(long system_call) {
@@ -36,8 +62,8 @@ bool MovesBytesOnly(long system_call) {
 }
 
 // Every system call when there are few; otherwise every one that is not a plain read or write
-// (opens, syncs, closes, renames, removals: where the state of the folder changes) and an even
-// spread of the reads and writes between them.
+// (opens, listings, syncs, closes, renames, removals: where the state of the folder changes)
+// and an even spread of the reads and writes between them.
 std::vector<std::uint64_t> KillMoments(const std::vector<long>& system_calls) {
   constexpr std::size_t Wanted = 400;
   std::vector<std::uint64_t> moments;
@@ -58,67 +84,92 @@ std::vector<std::uint64_t> KillMoments(const std::vector<long>& system_calls) {
   return moments;
 }
 
-TEST(CrashSweep, EveryDataFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepairs) {
-  // Few leaders, so that each run is quick, and a gl_str.txt large enough that streaming it
-  // takes a few hundred system calls.
-  const GameFiles old_files = SyntheticGame(100, 8 << 20);
+TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepairs) {
+  // The original release's tables of two languages, of the main game and of a scenario that
+  // plays with the main personalities, beside a scenario of its own that the run leaves alone;
+  // every file it writes large enough that streaming it takes many reads and writes, and few
+  // leaders, so that each run is quick.
+  const Files old = installation::Enlarged(installation::OriginalRelease(), 256 << 10);
+  const installation::Result model = installation::Model(old, Seed);
+  ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+  const Files& new_files = model.files;
+  ASSERT_GE(model.written.size(), 6u);
+  // A repair finds some files old and some new, or temporary files: it must make the same new
+  // installation of all of them. The model of a run on the new installation is the new
+  // installation itself, and the new installation plays wherever the old one did; so a repair
+  // that leaves exactly the new files leaves a game that plays.
+  ASSERT_EQ(installation::FirstDifference(installation::Model(new_files, Seed).files, new_files),
+            "");
+  ASSERT_EQ(installation::Regressions(installation::Check(old), installation::Check(new_files)),
+            std::vector<std::string>{});
+  std::set<std::string> may_stand(model.written.begin(), model.written.end());
+  for (const std::string& path : model.written)
+    may_stand.insert(installation::TempOf(path));
+  for (const auto& [path, bytes] : old)
+    may_stand.insert(path);
 
-  GameFiles new_files;
   {
-    ScratchFolder folder(ScratchFolder::Where::Memory);
-    WriteGame(folder.Path(), old_files);
+    installation::ScratchFolder folder(InMemory());
+    installation::Write(old, folder.Path());
     ChildOutcome clean = RunChild(folder.Path());
     ASSERT_TRUE(clean.exited && clean.exit_code == 0) << clean.output;
-    for (DataFile file : AllDataFiles)
-      new_files[file] = ReadDataFile(folder.Path(), file).value_or("");
-    ASSERT_NE(new_files, old_files);
+    ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), new_files), "");
   }
 
   std::vector<long> system_calls;
   {
-    ScratchFolder folder(ScratchFolder::Where::Memory);
-    WriteGame(folder.Path(), old_files);
+    installation::ScratchFolder folder(InMemory());
+    installation::Write(old, folder.Path());
     ChildOutcome counted = RunChild(folder.Path(), true);
     ASSERT_EQ(counted.failure, "") << "tracing the run failed";
     ASSERT_TRUE(counted.exited && counted.exit_code == 0) << counted.output;
-    ASSERT_TRUE(GameHolds(folder.Path(), new_files)) << "a traced run differs from a plain one";
+    ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), new_files), "")
+        << "a traced run differs from a plain one";
     system_calls = counted.system_calls;
   }
   const std::vector<std::uint64_t> moments = KillMoments(system_calls);
-  ASSERT_GE(moments.size(), 200u) << "the synthetic game is too small to spread the kills";
+  ASSERT_GE(moments.size(), 200u) << "the installation is too small to spread the kills: "
+                                  << system_calls.size();
 
-  ScratchFolder original(ScratchFolder::Where::Memory);
-  WriteGame(original.Path(), old_files);
-  int all_old = 0, mixed = 0, all_new = 0;
+  installation::ScratchFolder original(InMemory());
+  installation::Write(old, original.Path());
+  int all_old = 0, mixed = 0, all_new = 0, with_temporaries = 0;
   for (std::uint64_t moment : moments) {
     SCOPED_TRACE("killed at system call " + std::to_string(moment) + " of " +
                  std::to_string(system_calls.size()));
-    ScratchFolder folder(ScratchFolder::Where::Memory);
-    LinkGame(original.Path(), folder.Path());
+    installation::ScratchFolder folder(InMemory());
+    Link(old, original.Path(), folder.Path());
     ChildOutcome killed = RunChild(folder.Path(), true, moment);
     ASSERT_EQ(killed.failure, "");
     EXPECT_TRUE(killed.signal == SIGKILL || (killed.exited && killed.exit_code == 0))
         << killed.output;
+
+    const Files now = installation::Read(folder.Path());
+    ASSERT_EQ(installation::NeitherOldNorNew(now, old, new_files), std::vector<std::string>{});
+    for (const auto& [path, bytes] : now)
+      EXPECT_TRUE(may_stand.contains(path)) << "a file that no run makes: " << path;
     int new_count = 0;
-    for (DataFile file : AllDataFiles) {
-      std::optional<std::string> now = ReadDataFile(folder.Path(), file);
-      ASSERT_TRUE(now == old_files[file] || now == new_files[file])
-          << FileName(file) << " is neither old nor new";
-      new_count += now == new_files[file] ? 1 : 0;
-    }
-    (new_count == 0 ? all_old : new_count == 3 ? all_new : mixed) += 1;
+    for (const std::string& path : model.written)
+      new_count += now.at(path) == new_files.at(path) ? 1 : 0;
+    (new_count == 0                                        ? all_old
+     : new_count == static_cast<int>(model.written.size()) ? all_new
+                                                           : mixed) += 1;
+    with_temporaries += installation::Temporaries(now).empty() ? 0 : 1;
 
     ChildOutcome repair = RunChild(folder.Path());
     EXPECT_TRUE(repair.exited && repair.exit_code == 0) << repair.output;
-    EXPECT_TRUE(GameHolds(folder.Path(), new_files)) << "the next run did not repair";
-    EXPECT_EQ(StrayFiles(folder.Path()), std::vector<std::string>{});
+    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), new_files), "")
+        << "the next run did not repair";
+    EXPECT_EQ(installation::Unexpected(new_files, folder.Path()), std::vector<std::string>{});
   }
   // The kills must have reached the replacement itself, not only the streaming before it.
   EXPECT_GT(mixed, 0);
   EXPECT_GT(all_new, 0);
-  std::cout << "crash sweep: " << moments.size() << " kill moments over " << system_calls.size()
-            << " system calls; left " << all_old << " all old, " << mixed << " mixed, " << all_new
-            << " all new\n";
+  EXPECT_GT(with_temporaries, 0);
+  std::cout << "crash sweep: " << model.written.size() << " files written, " << moments.size()
+            << " kill moments over " << system_calls.size() << " system calls; left " << all_old
+            << " all old, " << mixed << " mixed, " << all_new << " all new, " << with_temporaries
+            << " with temporary files\n";
   ::testing::Test::RecordProperty("kill_moments", static_cast<int>(moments.size()));
 }
 

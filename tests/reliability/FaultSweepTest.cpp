@@ -1,42 +1,60 @@
-// Every file operation of a run on the sample game, failed in turn.
+// Every file operation of a run on a whole installation, failed in turn.
 //
-// A clean run is counted first: how many opens, creates, reads, seeks, writes, syncs, closes,
-// renames and removals it performs. Then the run is repeated once per operation, with exactly
-// that one failing as the system would fail it. After each: every data file holds its old or
-// its complete new content; an error box named the file; a run that failed before replacing
-// left no temporary file, one that failed between two replacements kept the temporary files
-// not yet renamed, holding the new contents; and a following clean run completes.
+// A clean run is followed first: every open (of a file or of a folder to list it), create,
+// read, seek, write, sync, close, rename and removal it performs, in order, with its path. Then
+// the run is repeated once per operation, with exactly that one failing as the system would
+// fail it. After each:
+// - every file of the installation holds its old content or its complete new one (the
+//   model's), and exactly what the moment of the failure allows: before the first replace
+//   nothing changed and no temporary file is left; between two replaces the files replaced so
+//   far are new, the others old, and the temporary files not yet renamed are kept, holding the
+//   new contents; after the last replace everything is new;
+// - one error box with caption "Error" names the path of the failed operation (relative to the
+//   game folder: every table is a gl_str.txt), and between two replaces says which files were
+//   replaced, which not, and what was kept;
+// - a following clean run completes, makes of what it finds what the model makes of it, leaves
+//   nothing behind, and every way to play the game that loaded before the first run loads.
 
-#include "GameFolder.h"
+#include "InMemory.h"
+
+#include "Fixtures.h"
+#include "GameView.h"
+#include "Installation.h"
+#include "Judge.h"
+#include "Model.h"
 
 #include "platform/FileFaults.h"
 #include "rewrite/Run.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <deque>
+#include <functional>
 #include <iostream>
-#include <unistd.h>
+#include <map>
+#include <optional>
 
-namespace reliability {
 namespace {
 
+using installation::Files;
 using platform::FileOp;
 namespace faults = platform::faults;
+using Journal = std::vector<faults::Operation>;
 
 constexpr std::uint32_t Seed = 1141;
 
 struct Shown {
-  std::vector<std::string> messages;
   std::vector<std::string> errors;
   std::vector<std::string> captions;
+  int messages = 0;
   bool closed = false;
 };
 
 class RecordingHost : public RunHost {
 public:
   explicit RecordingHost(Shown& shown) : shown_(shown) {}
-  void ShowMessage(const std::string& text) override { shown_.messages.push_back(text); }
+  void ShowMessage(const std::string&) override { ++shown_.messages; }
   void ErrorBox(const std::string& text, const std::string& caption) override {
     shown_.errors.push_back(text);
     shown_.captions.push_back(caption);
@@ -47,131 +65,302 @@ private:
   Shown& shown_;
 };
 
-// The run works in the current directory, as in the game.
-Shown RunIn(const std::string& folder) {
-  std::string back = std::filesystem::current_path().string();
+// One run in folder (the run works in the current directory, as in the game), with the
+// journal of its file operations; with fault set, the nth operation of its kind fails.
+struct Faulted {
+  FileOp op;
+  std::uint64_t nth;
+};
+Shown RunIn(installation::ScratchFolder& folder, Journal* journal = nullptr,
+            std::optional<Faulted> fault = std::nullopt) {
+  folder.Enter();
   Shown shown;
-  if (chdir(folder.c_str()) != 0) {
-    ADD_FAILURE() << "cannot enter " << folder;
-    return shown;
-  }
   RecordingHost host(shown);
+  faults::Reset();
+  if (journal)
+    faults::StartJournal();
+  if (fault)
+    faults::FailNth(fault->op, fault->nth);
   RandomizationRun(host, Seed);
-  if (chdir(back.c_str()) != 0)
-    ADD_FAILURE() << "cannot return to " << back;
+  if (journal)
+    *journal = faults::Journal();
+  faults::Reset();
   return shown;
 }
 
-bool NamesADataFile(const std::string& text) {
-  for (DataFile file : AllDataFiles)
-    if (text.find(FileName(file)) != std::string::npos)
-      return true;
-  return false;
+bool Completed(const Shown& shown) {
+  return shown.closed && shown.errors.empty() && shown.messages == 0;
 }
 
-// The path the nth operation of a kind is about, where the run's steps fix the order: the data
-// files are opened, and the temporary files cleared, created and renamed, in the run's order.
-std::optional<std::string> Subject(FileOp op, std::uint64_t nth) {
-  if (nth < 1 || nth > 3)
-    return std::nullopt;
-  DataFile file = AllDataFiles[nth - 1];
-  switch (op) {
-  case FileOp::Open:
-    return RelativePath(file);
-  case FileOp::Create:
-  case FileOp::Delete:
-  case FileOp::Rename:
-    return TemporaryPath(file);
-  default:
-    return std::nullopt;
-  }
+// The data file of a temporary file; empty for a path that is none.
+std::string DataFileOf(const std::string& path) {
+  const std::size_t name = path.rfind('/') + 1; // npos + 1 is 0
+  return path.compare(name, 1, "~") == 0 ? path.substr(0, name) + path.substr(name + 1) : "";
 }
 
-void Sweep(const GameFiles& old_files, const char* game) {
+// How a box must name a data file or its temporary file: by its name where no other file the
+// run writes has the data file's name, else by its path in the game folder.
+std::string ShownAs(const std::string& path, const std::vector<std::string>& written) {
+  const std::string data = DataFileOf(path).empty() ? path : DataFileOf(path);
+  int same_name = 0;
+  for (const std::string& other : written)
+    same_name += installation::FileName(other) == installation::FileName(data) ? 1 : 0;
+  return same_name > 1 ? path : installation::FileName(path);
+}
 
-  GameFiles new_files;
-  faults::Counts counts;
-  {
-    ScratchFolder folder;
-    WriteGame(folder.Path(), old_files);
-    faults::Reset();
-    Shown clean = RunIn(folder.Path());
-    counts = faults::Performed();
-    ASSERT_TRUE(clean.closed && clean.errors.empty()) << "the clean run failed";
-    for (DataFile file : AllDataFiles)
-      new_files[file] = ReadDataFile(folder.Path(), file).value_or("");
-    ASSERT_NE(new_files, old_files);
+// The index in journal of the nth operation of kind op; journal.size() when there is none.
+std::size_t IndexOf(const Journal& journal, FileOp op, std::uint64_t nth) {
+  std::uint64_t seen = 0;
+  for (std::size_t i = 0; i < journal.size(); ++i) {
+    if (journal[i].op == op && ++seen == nth)
+      return i;
   }
+  return journal.size();
+}
 
-  std::uint64_t fault_points = 0;
-  for (int kind = 0; kind < platform::FileOpCount; ++kind) {
-    auto op = static_cast<FileOp>(kind);
-    for (std::uint64_t nth = 1; nth <= counts[op]; ++nth) {
-      SCOPED_TRACE(std::string(platform::FileOpName(op)) + " number " + std::to_string(nth));
-      ++fault_points;
-      ScratchFolder folder;
-      WriteGame(folder.Path(), old_files);
-      faults::Reset();
-      faults::FailNth(op, nth);
-      Shown failed = RunIn(folder.Path());
-      faults::Reset();
-
-      EXPECT_TRUE(EachFileOldOrNew(folder.Path(), old_files, new_files));
-      ASSERT_EQ(failed.errors.size(), 1u) << "the failure was not reported";
-      EXPECT_EQ(failed.captions[0], "Error");
-      EXPECT_TRUE(NamesADataFile(failed.errors[0])) << failed.errors[0];
-      if (std::optional<std::string> subject = Subject(op, nth)) {
-        EXPECT_NE(failed.errors[0].find(*subject), std::string::npos) << failed.errors[0];
-      }
-
-      std::vector<std::string> kept_temporaries;
-      bool any_replaced = false;
-      for (DataFile file : AllDataFiles) {
-        bool replaced = ReadDataFile(folder.Path(), file) == new_files[file];
-        any_replaced = any_replaced || replaced;
-        std::string temporary = folder.Path() + "/" + TemporaryPath(file);
-        if (std::filesystem::exists(temporary)) {
-          kept_temporaries.push_back(TemporaryPath(file));
-          // Appended, not "~" + name: g++ 12 at -O3 warns of a false overlap (-Wrestrict).
-          std::string kept_name = "~";
-          kept_name += FileName(file);
-          EXPECT_NE(failed.errors[0].find(kept_name), std::string::npos)
-              << "the box does not say that a file was kept: " << failed.errors[0];
-          EXPECT_FALSE(replaced) << "a temporary file kept beside its replaced data file";
-          EXPECT_EQ(ReadWholeFile(temporary), new_files[file]) << "a kept file is not complete";
-        }
-      }
-      EXPECT_EQ(StrayFiles(folder.Path()), kept_temporaries);
-      if (!any_replaced) {
-        EXPECT_TRUE(kept_temporaries.empty()) << "a run that replaced nothing left files";
-      }
-
-      Shown again = RunIn(folder.Path());
-      EXPECT_TRUE(again.closed && again.errors.empty()) << "the run after the fault failed";
-      EXPECT_TRUE(GameHolds(folder.Path(), new_files));
-      EXPECT_EQ(StrayFiles(folder.Path()), std::vector<std::string>{});
+// What the box of a failure between two replaces must say: the files replaced before the part
+// that says they were, the others after it, and every kept temporary file.
+void ExpectSaysWhatWasReplaced(const std::string& box, const std::vector<std::string>& written,
+                               std::size_t replaced) {
+  const std::size_t divide = box.find("replaced with the new version");
+  ASSERT_NE(divide, std::string::npos) << box;
+  const std::string before = box.substr(0, divide);
+  const std::string after = box.substr(divide);
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::string name = ShownAs(written[i], written);
+    if (i < replaced) {
+      EXPECT_NE(before.find(name), std::string::npos) << "not said to be replaced: " << box;
+    } else {
+      EXPECT_NE(after.find(name), std::string::npos) << "not said to be kept: " << box;
+      EXPECT_NE(after.find(ShownAs(installation::TempOf(written[i]), written)), std::string::npos)
+          << "its new version is not said to be kept: " << box;
     }
   }
-  std::cout << "fault sweep of " << game << ": " << fault_points << " fault points:";
-  for (int kind = 0; kind < platform::FileOpCount; ++kind)
-    std::cout << " " << platform::FileOpName(static_cast<FileOp>(kind)) << " "
-              << counts[static_cast<FileOp>(kind)];
+}
+
+// The model's run on, and the game's view of, the installations that repairs find and leave:
+// a handful of mixtures of old and new files, met again and again.
+class Memo {
+public:
+  const Files& ModelOf(const Files& found) {
+    for (const auto& [files, made] : models_)
+      if (files == found)
+        return made;
+    return models_.emplace_back(found, installation::Model(found, Seed).files).second;
+  }
+  const installation::Problems& CheckOf(const Files& found) {
+    for (const auto& [files, problems] : checks_)
+      if (files == found)
+        return problems;
+    return checks_.emplace_back(found, installation::Check(found)).second;
+  }
+
+private:
+  // A deque, so that what was handed out stays where it is.
+  std::deque<std::pair<Files, Files>> models_;
+  std::deque<std::pair<Files, installation::Problems>> checks_;
+};
+
+// Where the failure of an operation falls: what it may leave depends on it.
+enum class Moment {
+  BeforeTheFirstReplace,
+  BetweenTwoReplaces,
+  AfterTheLastReplace,
+  // While a temporary file the run has no use for (that of a table without the barbarians'
+  // description) is thrown away: writing out its last bytes or closing it may fail unreported,
+  // since nothing depends on it; failing to remove it leaves it there, and is reported.
+  WhileThrowingAway,
+};
+
+struct Sweep {
+  const Files& old;
+  const Files& new_files;
+  const std::vector<std::string>& written; // in the order of replacing
+  const installation::Problems& playable;  // the game's view before the first run
+  const Journal& clean;                    // the operations of a clean run
+
+  // Operation at of the clean run is on a temporary file that is never renamed, after the
+  // last operation on its data file: the temporary file is being thrown away.
+  bool ThrowingAway(std::size_t at) const {
+    const std::string& temporary = clean[at].path;
+    const std::string data = DataFileOf(temporary);
+    if (data.empty())
+      return false;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+      if ((clean[i].op == FileOp::Rename && clean[i].path == temporary) ||
+          (i > at && clean[i].path == data))
+        return false;
+    }
+    return true;
+  }
+
+  // Fails the nth operation of kind op, which is operation at of the clean run, and judges
+  // what the run did about it and what the next run makes of what it left.
+  void Strike(FileOp op, std::uint64_t nth, std::size_t at, Moment& moment, Memo& memo) const {
+    const faults::Operation& struck = clean[at];
+    installation::ScratchFolder folder(reliability::InMemory());
+    installation::Write(old, folder.Path());
+    Journal journal;
+    const Shown failed = RunIn(folder, &journal, Faulted{op, nth});
+
+    // The run did what the clean run did up to the failure.
+    ASSERT_GT(journal.size(), at) << "the failed operation was never attempted";
+    EXPECT_TRUE(std::equal(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                           journal.begin()));
+
+    // What the moment of the failure allows.
+    std::size_t replaced = 0;
+    for (std::size_t i = 0; i < at; ++i)
+      replaced += clean[i].op == FileOp::Rename ? 1 : 0;
+    Files expected = old;
+    if (op == FileOp::Rename && replaced > 0) {
+      moment = Moment::BetweenTwoReplaces;
+      for (std::size_t i = 0; i < written.size(); ++i)
+        expected[i < replaced ? written[i] : installation::TempOf(written[i])] =
+            new_files.at(written[i]);
+    } else if (replaced == written.size()) {
+      moment = Moment::AfterTheLastReplace;
+      expected = new_files;
+    } else if (ThrowingAway(at) && op != FileOp::Delete) {
+      moment = Moment::WhileThrowingAway;
+      expected = new_files;
+    } else {
+      moment = Moment::BeforeTheFirstReplace;
+      ASSERT_EQ(replaced, 0u) << "a failure between two replaces that was no rename";
+    }
+    const Files now = installation::Read(folder.Path());
+    if (ThrowingAway(at) && op == FileOp::Delete) {
+      // It could not be removed; what it holds is of no account.
+      EXPECT_TRUE(now.contains(struck.path));
+      if (now.contains(struck.path))
+        expected[struck.path] = now.at(struck.path);
+    }
+    EXPECT_EQ(installation::NeitherOldNorNew(now, old, new_files), std::vector<std::string>{});
+    EXPECT_EQ(installation::FirstDifference(now, expected), "");
+    EXPECT_EQ(installation::Unexpected(expected, folder.Path()), std::vector<std::string>{});
+
+    // One box, naming what failed.
+    EXPECT_EQ(failed.messages, 0);
+    EXPECT_EQ(failed.closed,
+              moment == Moment::AfterTheLastReplace || moment == Moment::WhileThrowingAway);
+    EXPECT_EQ(failed.errors.size(), moment == Moment::WhileThrowingAway ? 0u : 1u)
+        << "the failure was not reported, or a harmless one stopped the run";
+    if (failed.errors.size() == 1) {
+      const std::string& box = failed.errors[0];
+      EXPECT_EQ(failed.captions[0], "Error");
+      EXPECT_NE(box.find("'" + struck.path + "'"), std::string::npos) << box;
+      if (moment == Moment::BetweenTwoReplaces)
+        ExpectSaysWhatWasReplaced(box, written, replaced);
+    }
+
+    // The repair.
+    Files found = now;
+    for (const std::string& temporary : installation::Temporaries(found))
+      found.erase(temporary);
+    const Shown again = RunIn(folder);
+    EXPECT_TRUE(Completed(again)) << "the run after the failure did not complete: "
+                                  << (again.errors.empty() ? "" : again.errors[0]);
+    const Files repaired = installation::Read(folder.Path());
+    EXPECT_EQ(installation::FirstDifference(repaired, memo.ModelOf(found)), "");
+    EXPECT_EQ(installation::Unexpected(repaired, folder.Path()), std::vector<std::string>{});
+    EXPECT_EQ(installation::Regressions(playable, memo.CheckOf(repaired)),
+              std::vector<std::string>{});
+  }
+};
+
+struct Swept {
+  const char* name;
+  std::function<Files()> make;
+  // Every file the run writes is read and written in at least this many operations.
+  int operations_a_file = 1;
+};
+
+void PrintTo(const Swept& swept, std::ostream* out) {
+  *out << swept.name;
+}
+
+class FaultSweep : public ::testing::TestWithParam<Swept> {};
+
+TEST_P(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewIsReportedAndRepaired) {
+  const Files old = GetParam().make();
+  const installation::Result model = installation::Model(old, Seed);
+  ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+  const installation::Problems playable = installation::Check(old);
+
+  // The clean run: what it does, and in which order it replaces.
+  Journal clean;
+  {
+    installation::ScratchFolder folder(reliability::InMemory());
+    installation::Write(old, folder.Path());
+    const Shown shown = RunIn(folder, &clean);
+    ASSERT_TRUE(Completed(shown)) << (shown.errors.empty() ? "" : shown.errors[0]);
+    ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), model.files), "");
+  }
+  std::vector<std::string> renamed;
+  std::map<std::string, int> reads, writes;
+  std::map<FileOp, std::uint64_t> counts;
+  for (const faults::Operation& operation : clean) {
+    if (operation.op == FileOp::Rename) {
+      renamed.push_back(operation.target);
+      EXPECT_EQ(operation.path, installation::TempOf(operation.target));
+    }
+    reads[operation.path] += operation.op == FileOp::Read ? 1 : 0;
+    writes[operation.path] += operation.op == FileOp::Write ? 1 : 0;
+    ++counts[operation.op];
+  }
+  ASSERT_EQ(renamed, model.written) << "the run replaces other files, or in another order";
+  for (const std::string& path : model.written) {
+    EXPECT_GE(reads[path], GetParam().operations_a_file) << path;
+    EXPECT_GE(writes[installation::TempOf(path)], GetParam().operations_a_file) << path;
+  }
+
+  const Sweep sweep{old, model.files, model.written, playable, clean};
+  std::map<Moment, int> moments;
+  Memo memo;
+  for (const auto& [op, count] : counts) {
+    for (std::uint64_t nth = 1; nth <= count; ++nth) {
+      const std::size_t at = IndexOf(clean, op, nth);
+      SCOPED_TRACE(std::string(platform::FileOpName(op)) + " number " + std::to_string(nth) +
+                   " (operation " + std::to_string(at + 1) + " of " + std::to_string(clean.size()) +
+                   ", on " + clean[at].path + ")");
+      Moment moment = Moment::BeforeTheFirstReplace;
+      sweep.Strike(op, nth, at, moment, memo);
+      ++moments[moment];
+    }
+  }
+
+  const int between = moments[Moment::BetweenTwoReplaces];
+  EXPECT_EQ(between + 1, static_cast<int>(model.written.size()))
+      << "every rename but the first falls between two replaces";
+  std::cout << "fault sweep of " << GetParam().name << ": " << model.written.size()
+            << " files written, " << clean.size() << " fault points ("
+            << moments[Moment::BeforeTheFirstReplace] << " before the first replace, " << between
+            << " between two, " << moments[Moment::AfterTheLastReplace] << " after the last, "
+            << moments[Moment::WhileThrowingAway] << " while throwing a file away):";
+  for (const auto& [op, count] : counts)
+    std::cout << " " << platform::FileOpName(op) << " " << count;
   std::cout << "\n";
-  ::testing::Test::RecordProperty("fault_points", static_cast<int>(fault_points));
-  EXPECT_GT(counts[FileOp::Rename], 0u);
+  ::testing::Test::RecordProperty("fault_points", static_cast<int>(clean.size()));
 }
 
-TEST(FaultSweep, EveryFailedOperationOnTheSampleGameKeepsEachFileOldOrNewAndIsReported) {
-  const GameFiles sample = SampleGame();
-  ASSERT_FALSE(sample[DataFile::Civilisation].empty()) << "no sample game";
-  Sweep(sample, "the sample game");
+// The original release grown to files of several blocks, with a table of a third language that
+// lacks the barbarians' description: the run reads it through, finds no place for the new
+// lines and leaves it as it is.
+Files LargeOriginalRelease() {
+  Files files = installation::OriginalRelease();
+  files["ctp2_data/french/gamedata/gl_str.txt"] = "WORLD_TITLE\t\t\"Un petit monde\"\r\n";
+  return installation::Enlarged(files, 256 << 10);
 }
 
-// The sample's files fit in one block of the file layer each; here reads and writes also fail
-// in the middle of a file, after earlier blocks went through.
-TEST(FaultSweep, EveryFailedOperationInTheMiddleOfLargeFilesKeepsEachFileOldOrNewAndIsReported) {
-  Sweep(SyntheticGame(400, 300 << 10), "a game of several blocks a file");
-}
+// The sample's and the fixtures' files fit in one block of the file layer each; the large
+// installation's take several, so that reads and writes also fail in the middle of a file,
+// after earlier blocks went through.
+INSTANTIATE_TEST_SUITE_P(
+    Installations, FaultSweep,
+    ::testing::Values(Swept{"SampleGame", installation::SampleGame},
+                      Swept{"OriginalRelease", installation::OriginalRelease},
+                      Swept{"CommunityEdition", installation::CommunityEdition},
+                      Swept{"LargeOriginalRelease", LargeOriginalRelease, 4}),
+    [](const ::testing::TestParamInfo<Swept>& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace reliability

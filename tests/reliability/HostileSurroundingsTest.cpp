@@ -1,18 +1,24 @@
-// Bad input and hostile surroundings: each row gives the run a game folder that is damaged or
-// unfriendly in one way. Each gives a clear error box and changes nothing, or the result the
-// same run gives in a sound folder; after either, every data file is old or new and nothing
-// the run made is left behind.
+// Bad input and hostile surroundings: each row gives the run the sample game (every table of
+// its languages and scenarios) damaged or unfriendly in one way. Each gives a clear error box
+// naming what stopped it and changes nothing, or the result the same run gives in a sound
+// folder, which is the model's; after either, every file is old or new and nothing the run
+// made is left behind.
 //
 // Permissions mean nothing to root, so the rows that depend on them run the run as the
 // unprivileged user nobody (the tests themselves run as root in CI).
 
 #include "ChildProcess.h"
-#include "GameFolder.h"
-#include "RunModel.h"
+
+#include "Fixtures.h"
+#include "Installation.h"
+#include "Judge.h"
+#include "Model.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <unistd.h>
@@ -22,27 +28,43 @@ namespace fs = std::filesystem;
 namespace reliability {
 namespace {
 
+using installation::CivilisationPath;
+using installation::EnglishTablePath;
+using installation::Files;
+using installation::PersonalitiesPath;
+using installation::TempOf;
+
 constexpr std::uint32_t Seed = 31337;
 constexpr unsigned Nobody = 65534;
 
+// Tables of another language and of a scenario that plays with the main personalities.
+const std::string GermanTable = "ctp2_data/german/gamedata/gl_str.txt";
+const std::string ScenarioFolder = "Scenarios/SAMPLE/scen0000";
+const std::string ScenarioTable = ScenarioFolder + "/german/gamedata/gl_str.txt";
+
 // Either: damaged input may or may not hold what the run needs; the run must do what the
-// whole-file model of the run's tests says.
+// model says.
 enum class Outcome { Completes, Refuses, Either };
 
 struct Surroundings {
-  std::string folder;     // the game folder
-  std::string outside;    // a folder beside it, for files the run must never touch
-  const GameFiles& files; // what was written before the setup
+  fs::path folder;                         // the game folder
+  fs::path outside;                        // a folder beside it, for files the run must never touch
+  const Files& files;                      // what was written before the setup
+  const std::vector<std::string>& written; // what a run writes there, in its order
+  fs::path In(const std::string& path) const { return folder / path; }
 };
 
 struct Row {
   const char* name;
   Outcome outcome;
-  // Written into the game before the data files are (damaged input).
-  std::function<void(GameFiles&)> damage;
+  // Applied to the game before it is written (damaged input).
+  std::function<void(Files&)> damage;
   // Applied to the written folder (hostile surroundings).
   std::function<void(const Surroundings&)> setup;
-  const char* named = nullptr; // the file the error box must name
+  // What the error box must name: a path relative to the game folder (of a file the run
+  // writes, its temporary file or a folder holding one), or the name of a main file where the
+  // box names it so; "" for the refusal of a full disk, which names the largest new file.
+  std::string named = "";
   bool unprivileged = false;
   bool limit_file_size = false;
 };
@@ -66,96 +88,120 @@ void Splice(std::string& content, unsigned seed) {
   content.insert(middle == std::string::npos ? content.size() : middle + 2, junk + "\r\n");
 }
 
-void MakeFolder(const Surroundings& s, DataFile file) {
-  fs::path path = fs::path(s.folder) / RelativePath(file);
-  fs::remove(path);
-  fs::create_directory(path);
-  fs::create_directory(path / "inside");
+void MakeFolder(const Surroundings& s, const std::string& path) {
+  fs::remove(s.In(path));
+  fs::create_directory(s.In(path));
+  fs::create_directory(s.In(path) / "inside");
 }
 
-std::string PathOf(const Surroundings& s, DataFile file) {
-  return s.folder + "/" + RelativePath(file);
+void Take(const Surroundings& s, const std::string& path, fs::perms left) {
+  fs::permissions(s.In(path), left);
 }
-std::string FolderOf(const Surroundings& s, DataFile file) {
-  return fs::path(PathOf(s, file)).parent_path().string();
+void TakeFromFolder(const Surroundings& s, const std::string& path, fs::perms left) {
+  fs::permissions(s.In(path).parent_path(), left);
 }
+constexpr fs::perms ReadOnly = fs::perms::owner_read | fs::perms::group_read;
+constexpr fs::perms ListOnly = fs::perms::owner_read | fs::perms::owner_exec;
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"NulAndGarbageInCivilisation", Outcome::Either,
-       [](GameFiles& f) { Splice(f[DataFile::Civilisation], 1); }, nullptr},
+       [](Files& f) { Splice(f[CivilisationPath], 1); }, nullptr},
       {"NulAndGarbageInPersonalities", Outcome::Either,
-       [](GameFiles& f) { Splice(f[DataFile::Personalities], 2); }, nullptr},
-      {"NulAndGarbageInGlStr", Outcome::Either, [](GameFiles& f) { Splice(f[DataFile::GlStr], 3); },
+       [](Files& f) { Splice(f[PersonalitiesPath], 2); }, nullptr},
+      {"NulAndGarbageInGlStr", Outcome::Either, [](Files& f) { Splice(f[EnglishTablePath], 3); },
        nullptr},
+      {"NulAndGarbageInAScenarioTable", Outcome::Either,
+       [](Files& f) { Splice(f[ScenarioTable], 7); }, nullptr},
       {"CivilisationIsNothingButGarbage", Outcome::Refuses,
-       [](GameFiles& f) { f[DataFile::Civilisation] = Garbage(4096, 4); }, nullptr,
-       "civilisation.txt"},
+       [](Files& f) { f[CivilisationPath] = Garbage(4096, 4); }, nullptr, "civilisation.txt"},
       {"PersonalitiesAndGlStrAreNothingButGarbage", Outcome::Either,
-       [](GameFiles& f) {
-         f[DataFile::Personalities] = Garbage(4096, 5);
-         f[DataFile::GlStr] = Garbage(4096, 6);
+       [](Files& f) {
+         f[PersonalitiesPath] = Garbage(4096, 5);
+         f[EnglishTablePath] = Garbage(4096, 6);
        },
        nullptr},
-      {"EmptyCivilisation", Outcome::Refuses,
-       [](GameFiles& f) { f[DataFile::Civilisation].clear(); }, nullptr, "civilisation.txt"},
+      {"EmptyCivilisation", Outcome::Refuses, [](Files& f) { f[CivilisationPath].clear(); },
+       nullptr, "civilisation.txt"},
       {"CivilisationIsAFolder", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) { MakeFolder(s, DataFile::Civilisation); }, "civilisation.txt"},
+       [](const Surroundings& s) { MakeFolder(s, CivilisationPath); }, "civilisation.txt"},
       {"PersonalitiesIsAFolder", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) { MakeFolder(s, DataFile::Personalities); }, "personalities.txt"},
+       [](const Surroundings& s) { MakeFolder(s, PersonalitiesPath); }, "personalities.txt"},
       {"GlStrIsAFolder", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) { MakeFolder(s, DataFile::GlStr); }, "gl_str.txt"},
+       [](const Surroundings& s) { MakeFolder(s, EnglishTablePath); }, "gl_str.txt"},
       {"UnreadablePersonalities", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) {
-         fs::permissions(PathOf(s, DataFile::Personalities), fs::perms::none);
-       },
-       "personalities.txt", true},
+       [](const Surroundings& s) { Take(s, PersonalitiesPath, fs::perms::none); },
+       PersonalitiesPath, true},
       {"UnreadableGlStr", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) { fs::permissions(PathOf(s, DataFile::GlStr), fs::perms::none); },
-       "gl_str.txt", true},
+       [](const Surroundings& s) { Take(s, EnglishTablePath, fs::perms::none); }, EnglishTablePath,
+       true},
+      // Writable, so that only the reading fails.
+      {"UnreadableTableOfAnotherLanguage", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, GermanTable, fs::perms::owner_write); }, GermanTable,
+       true},
+      // Refused before anything is replaced: civilisation.txt, replaced first, stays too.
+      {"ReadOnlyPersonalities", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, PersonalitiesPath, ReadOnly); }, PersonalitiesPath,
+       true},
+      {"ReadOnlyTableOfAnotherLanguage", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, GermanTable, ReadOnly); }, GermanTable, true},
+      {"ReadOnlyScenarioTable", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, ScenarioTable, ReadOnly); }, ScenarioTable, true},
       {"ReadOnlyCivilisationFolder", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) {
-         fs::permissions(FolderOf(s, DataFile::Civilisation),
-                         fs::perms::owner_read | fs::perms::owner_exec);
-       },
-       "civilisation.txt", true},
+       [](const Surroundings& s) { TakeFromFolder(s, CivilisationPath, ListOnly); },
+       TempOf(CivilisationPath), true},
       {"ReadOnlyGlStrFolder", Outcome::Refuses, nullptr,
-       [](const Surroundings& s) {
-         fs::permissions(FolderOf(s, DataFile::GlStr),
-                         fs::perms::owner_read | fs::perms::owner_exec);
-       },
-       "gl_str.txt", true},
-      {"NoRoomForTheLargestFile", Outcome::Refuses, nullptr, nullptr, nullptr, false, true},
+       [](const Surroundings& s) { TakeFromFolder(s, EnglishTablePath, ListOnly); },
+       TempOf(EnglishTablePath), true},
+      {"ReadOnlyScenarioTableFolder", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { TakeFromFolder(s, ScenarioTable, ListOnly); },
+       TempOf(ScenarioTable), true},
+      {"UnlistableScenarioFolder", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, ScenarioFolder, fs::perms::none); }, ScenarioFolder,
+       true},
+      {"UnlistableScenario", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, "Scenarios/SAMPLE", fs::perms::none); },
+       "Scenarios/SAMPLE", true},
+      {"NoRoomForTheLargestFile", Outcome::Refuses, nullptr, nullptr, "", false, true},
       {"LinkPlantedAtATemporaryPath", Outcome::Completes, nullptr,
        [](const Surroundings& s) {
-         fs::create_symlink(s.outside + "/victim.txt",
-                            s.folder + "/" + TemporaryPath(DataFile::Civilisation));
+         fs::create_symlink(s.outside / "victim.txt", s.In(TempOf(CivilisationPath)));
        },
-       nullptr},
+       ""},
       {"LinkToAMissingFileAtATemporaryPath", Outcome::Completes, nullptr,
        [](const Surroundings& s) {
-         fs::create_symlink(s.outside + "/not-there.txt",
-                            s.folder + "/" + TemporaryPath(DataFile::GlStr));
+         fs::create_symlink(s.outside / "not-there.txt", s.In(TempOf(ScenarioTable)));
        },
-       nullptr},
+       ""},
       {"StaleTemporaryFilesOfAKilledRun", Outcome::Completes, nullptr,
        [](const Surroundings& s) {
-         for (DataFile file : AllDataFiles) {
-           std::string stale = s.files[file] + s.files[file] + "half a line of an earlier r";
-           std::FILE* out = std::fopen((s.folder + "/" + TemporaryPath(file)).c_str(), "wb");
-           std::fwrite(stale.data(), 1, stale.size(), out);
-           std::fclose(out);
-         }
+         for (const std::string& path : s.written)
+           std::ofstream(s.In(TempOf(path)), std::ios::binary)
+               << s.files.at(path) << s.files.at(path) << "half a line of an earlier r";
        },
-       nullptr},
+       ""},
   };
   return rows;
 }
 
+// text names path itself, not a path below it: some occurrence is followed by neither a '/'
+// nor a name's character.
+bool Names(const std::string& text, const std::string& path) {
+  for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + 1)) {
+    const std::size_t end = at + path.size();
+    const bool more =
+        end < text.size() && (text[end] == '/' || text[end] == '_' ||
+                              std::isalnum(static_cast<unsigned char>(text[end])) != 0);
+    if (!more)
+      return true;
+  }
+  return false;
+}
+
 // Gives the unprivileged user the game folder and a copy of the run's program it can reach:
 // the build folder may lie under a home folder only root may enter.
-std::string HandOver(const std::string& scratch, const std::string& game) {
-  std::string program = scratch + "/quilmarch_run_child";
+std::string HandOver(const fs::path& scratch, const fs::path& game) {
+  const fs::path program = scratch / "quilmarch_run_child";
   fs::copy_file(QUILMARCH_RUN_CHILD, program, fs::copy_options::overwrite_existing);
   fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
@@ -165,24 +211,44 @@ std::string HandOver(const std::string& scratch, const std::string& game) {
       ADD_FAILURE() << "chown " << entry.path();
   if (chown(game.c_str(), Nobody, Nobody) != 0)
     ADD_FAILURE() << "chown " << game;
-  return program;
+  return program.string();
 }
 
-std::vector<std::optional<std::string>> Snapshot(const std::string& folder) {
-  std::vector<std::optional<std::string>> contents;
-  for (DataFile file : AllDataFiles)
-    contents.push_back(ReadDataFile(folder, file));
-  return contents;
+// Everything below the game folder: its files, and what else stands there (links, folders
+// without files). Read with the rights a row took away given back for the moment, for a test
+// that does not run as root.
+struct Snapshot {
+  Files files;
+  std::vector<std::string> unexpected;
+};
+Snapshot SnapshotOf(const fs::path& game) {
+  std::vector<std::pair<fs::path, fs::perms>> taken;
+  if (geteuid() != 0) {
+    const auto give_back = [&](const fs::path& path) {
+      taken.emplace_back(path, fs::status(path).permissions());
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::add);
+    };
+    give_back(game);
+    for (auto it = fs::recursive_directory_iterator(game); it != fs::recursive_directory_iterator();
+         ++it) {
+      if (!it->is_symlink())
+        give_back(it->path());
+    }
+  }
+  Snapshot snapshot{installation::Read(game), {}};
+  snapshot.unexpected = installation::Unexpected(snapshot.files, game);
+  for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+    fs::permissions(it->first, it->second);
+  return snapshot;
 }
 
-ChildOutcome SoundRun(const GameFiles& files, GameFiles& result) {
-  ScratchFolder folder;
-  WriteGame(folder.Path(), files);
+ChildOutcome SoundRun(const Files& files, Files& result) {
+  installation::ScratchFolder folder;
+  installation::Write(files, folder.Path());
   ChildOptions options;
-  options.args = {QUILMARCH_RUN_CHILD, folder.Path(), std::to_string(Seed)};
+  options.args = {QUILMARCH_RUN_CHILD, folder.Path().string(), std::to_string(Seed)};
   ChildOutcome outcome = RunChildProcess(options);
-  for (DataFile file : AllDataFiles)
-    result[file] = ReadDataFile(folder.Path(), file).value_or("");
+  result = installation::Read(folder.Path());
   return outcome;
 }
 
@@ -194,87 +260,86 @@ class HostileSurroundings : public ::testing::TestWithParam<Row> {};
 
 TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldOrNew) {
   const Row& row = GetParam();
-  GameFiles files = SampleGame();
-  ASSERT_FALSE(files[DataFile::Civilisation].empty()) << "no sample game";
+  Files files = installation::SampleGame();
+  ASSERT_TRUE(files.contains(CivilisationPath)) << "no sample game";
   if (row.damage)
     row.damage(files);
 
   // What the same input gives in a sound folder, and what it should give.
-  GameFiles sound;
-  ChildOutcome sound_outcome = SoundRun(files, sound);
-  const run_model::Result model = run_model::Model(
-      {files[DataFile::Civilisation], files[DataFile::Personalities], files[DataFile::GlStr]},
-      Seed);
-  const bool model_completes = model.outcome == run_model::Outcome::Completed;
+  Files sound;
+  const ChildOutcome sound_outcome = SoundRun(files, sound);
+  const installation::Result model = installation::Model(files, Seed);
+  const bool model_completes = model.outcome == installation::Outcome::Completed;
   if (row.outcome == Outcome::Either) {
     EXPECT_EQ(sound_outcome.exit_code, model_completes ? 0 : 1) << sound_outcome.output;
   }
   if (model_completes) {
-    EXPECT_EQ(sound[DataFile::Civilisation], model.files.civilisation);
-    EXPECT_EQ(sound[DataFile::Personalities], model.files.personalities);
-    EXPECT_EQ(sound[DataFile::GlStr], model.files.descriptions);
+    EXPECT_EQ(installation::FirstDifference(sound, model.files), "");
   }
-  DataFile largest = DataFile::Civilisation;
-  for (DataFile file : AllDataFiles)
-    if (sound[file].size() > sound[largest].size())
-      largest = file;
+  // The largest file a run writes, first in its order where several are as large.
+  std::string largest;
+  for (const std::string& path : model.written)
+    if (largest.empty() || sound.at(path).size() > sound.at(largest).size())
+      largest = path;
+  const std::string named = row.limit_file_size ? TempOf(largest) : row.named;
+  // A row about a file must be about one the sound run writes, or it tests nothing.
+  if (named.find('/') != std::string::npos) {
+    bool writes = false;
+    for (const std::string& path : model.written)
+      writes = writes || path == named || TempOf(path) == named || path.starts_with(named + "/");
+    EXPECT_TRUE(writes) << named << " is nothing the run writes";
+  }
 
-  ScratchFolder scratch;
-  std::string game = scratch.Path() + "/game";
-  std::string outside = scratch.Path() + "/outside";
+  installation::ScratchFolder scratch;
+  const fs::path game = scratch.Path() / "game";
+  const fs::path outside = scratch.Path() / "outside";
   fs::create_directories(outside);
-  std::string victim_text = "a file of the player's that no run may write\n";
-  {
-    std::FILE* victim = std::fopen((outside + "/victim.txt").c_str(), "wb");
-    std::fwrite(victim_text.data(), 1, victim_text.size(), victim);
-    std::fclose(victim);
-  }
-  WriteGame(game, files);
+  const std::string victim_text = "a file of the player's that no run may write\n";
+  std::ofstream(outside / "victim.txt", std::ios::binary) << victim_text;
+  installation::Write(files, game);
 
   ChildOptions options;
-  options.args = {QUILMARCH_RUN_CHILD, game, std::to_string(Seed)};
-  bool as_nobody = row.unprivileged && geteuid() == 0;
+  options.args = {QUILMARCH_RUN_CHILD, game.string(), std::to_string(Seed)};
+  const bool as_nobody = row.unprivileged && geteuid() == 0;
   if (as_nobody) {
     options.args[0] = HandOver(scratch.Path(), game);
     options.as_user = Nobody;
   }
   if (row.limit_file_size)
-    options.file_size_limit = sound[largest].size() - 1;
-  Surroundings surroundings{game, outside, files};
+    options.file_size_limit = sound.at(largest).size() - 1;
+  const Surroundings surroundings{game, outside, files, model.written};
   if (row.setup)
     row.setup(surroundings);
 
-  const auto before = Snapshot(game);
-  const auto stray_before = StrayFiles(game);
-  ChildOutcome outcome = RunChildProcess(options);
+  const Snapshot before = SnapshotOf(game);
+  const ChildOutcome outcome = RunChildProcess(options);
   ASSERT_EQ(outcome.failure, "");
   ASSERT_TRUE(outcome.exited) << "the run died of signal " << outcome.signal << "\n"
                               << outcome.output;
 
-  // Whatever happened, every data file is old or new.
-  const auto after = Snapshot(game);
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    bool as_before = after[i] == before[i];
-    bool as_sound = after[i] == sound.content[i];
-    EXPECT_TRUE(as_before || as_sound) << FileName(AllDataFiles[i]) << " is neither old nor new";
-  }
-  EXPECT_EQ(ReadWholeFile(outside + "/victim.txt"), victim_text);
-  EXPECT_FALSE(fs::exists(outside + "/not-there.txt"));
+  // Whatever happened, every file is old or new.
+  const Snapshot after = SnapshotOf(game);
+  EXPECT_EQ(installation::NeitherOldNorNew(after.files, before.files, sound),
+            std::vector<std::string>{});
+  std::ifstream victim(outside / "victim.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), victim_text);
+  EXPECT_FALSE(fs::exists(outside / "not-there.txt"));
 
-  bool refused =
+  const bool refused =
       row.outcome == Outcome::Refuses || (row.outcome == Outcome::Either && outcome.exit_code != 0);
   if (refused) {
     EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("error: Error: "), std::string::npos) << outcome.output;
-    std::string named = row.named ? row.named : row.limit_file_size ? FileName(largest) : "";
-    EXPECT_NE(outcome.output.find(named), std::string::npos) << outcome.output;
-    EXPECT_EQ(after, before) << "a refused run changed a data file";
-    EXPECT_EQ(StrayFiles(game), stray_before) << "a refused run left files behind";
+    EXPECT_TRUE(Names(outcome.output, named)) << "the box does not name " << named << ":\n"
+                                              << outcome.output;
+    EXPECT_EQ(installation::FirstDifference(after.files, before.files), "")
+        << "a refused run changed a file";
+    EXPECT_EQ(after.unexpected, before.unexpected) << "a refused run left something behind";
   } else {
     ASSERT_TRUE(sound_outcome.exited && sound_outcome.exit_code == 0) << sound_outcome.output;
     EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
-    EXPECT_TRUE(GameHolds(game, sound));
-    EXPECT_EQ(StrayFiles(game), std::vector<std::string>{});
+    EXPECT_EQ(installation::FirstDifference(after.files, sound), "");
+    EXPECT_EQ(after.unexpected, std::vector<std::string>{});
   }
 }
 
