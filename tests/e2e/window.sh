@@ -7,8 +7,16 @@
 #   tests/e2e/window.sh BUILD GAME_FOLDER
 #
 # BUILD is a build folder of the program (build/linux-debug), GAME_FOLDER the game to copy
-# (examples/game). Every wait has a deadline; nothing sleeps for a fixed time.
+# (examples/game). Every wait has a deadline; nothing sleeps for a fixed time. Any failure says
+# what failed.
 set -euo pipefail
+
+fail() {
+  echo "window e2e: FAIL: $*" >&2
+  exit 1
+}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+report_unexpected_failures
 
 build=$(realpath "$1")
 program=$build/quilmarch
@@ -34,13 +42,6 @@ stop() {
   rm -rf "$scratch"
 }
 trap stop EXIT
-
-fail() {
-  echo "window e2e: FAIL: $*" >&2
-  exit 1
-}
-
-source "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
 
 # Xvfb picks a free display itself and writes its number once it accepts connections.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &

@@ -16,7 +16,19 @@
 #
 # Runs in the display and Wine prefix that scripts/test-windows sets up (DISPLAY, WINEPREFIX)
 # and is skipped without a display. Every wait has a deadline; nothing sleeps for a fixed time.
+# Any failure says what failed.
 set -euo pipefail
+
+fail() {
+  echo "quilmarch.exe e2e: ${session:-}: FAIL: $*" >&2
+  if [ -s "${scratch:-}/program.log" ]; then
+    echo "program output:" >&2
+    cat "$scratch/program.log" >&2
+  fi
+  exit 1
+}
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/harness.sh"
+report_unexpected_failures
 
 session=$1
 program=$(realpath "$2")
@@ -44,21 +56,6 @@ stop() {
 }
 trap stop EXIT
 
-fail() {
-  echo "quilmarch.exe e2e: $session: FAIL: $*" >&2
-  if [ -s "$scratch/program.log" ]; then
-    echo "program output:" >&2
-    cat "$scratch/program.log" >&2
-  fi
-  exit 1
-}
-
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/wait-for.sh"
-
-# The visible window with exactly this title, if there is one.
-window_named() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
 shown() { [ -n "$(window_named "$1")" ]; }
 gone() { [ -z "$(window_named "$1")" ]; }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
@@ -90,6 +87,7 @@ fi
 program_pid=$!
 wait_for 60 shown "$title" || fail "the window did not appear"
 window=$(window_named "$title")
+[ -n "$window" ] || fail "the window went as soon as it had appeared"
 
 click() {
   xdotool mousemove --window "$window" "$1" "$buttons_y" click 1
@@ -99,6 +97,7 @@ click() {
 dismiss() {
   local box
   box=$(window_named "$1")
+  [ -n "$box" ] || fail "the box '$1' went before it was dismissed"
   wait_for 10 has_focus "$box" || fail "the box '$1' did not get the keyboard"
   xdotool key Return
   wait_for 10 gone "$1" || fail "the box '$1' stayed after Enter"
