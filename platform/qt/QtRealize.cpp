@@ -29,12 +29,6 @@ void FormWindow::closeEvent(QCloseEvent* Event) {
 
 namespace {
 
-// The frame the outer size was designed with: a 4-pixel sizing border on every side and a
-// 19-pixel title bar. Qt learns the real frame only after the window manager has decorated the
-// window, so the client area is the design's one, 546 by 436, and the frame comes on top.
-constexpr int DesignFrameWidth = 2 * 4;
-constexpr int DesignFrameHeight = 2 * 4 + 19;
-
 QString Text(const std::string& Bytes) {
   return QString::fromLocal8Bit(Bytes);
 }
@@ -238,8 +232,9 @@ std::unique_ptr<TNativeForm, TNativeFormDeleter> RealizeForm(TForm& Form) {
   Window.setAutoFillBackground(true);
   SetColors(Window, QPalette::Window, Form.Color, Form.Font.Color);
   Window.setFont(NativeFont(Form.Font, Scale));
-  Window.resize(Scaled(Form.Width - DesignFrameWidth, Scale),
-                Scaled(Form.Height - DesignFrameHeight, Scale));
+  // Qt learns the real frame only once the window manager has framed the window: the client
+  // area is the description's, and the frame comes on top.
+  Window.resize(Scaled(Form.ClientWidth(), Scale), Scaled(Form.ClientHeight(), Scale));
 
   std::vector<std::pair<int, QWidget*>> TabStops;
   for (const auto& Component : Form.Components()) {
