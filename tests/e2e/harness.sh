@@ -25,3 +25,72 @@ window_named() {
   { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; } | head -n 1
 }
 
+# X window geometry, as "X Y WIDTH HEIGHT" on the screen.
+window_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
+    END { if (w == "") exit 1; print x, y, w, h }'
+}
+
+# The work area of the desktop as "X Y WIDTH HEIGHT": the window manager's, or else the screen.
+work_area() {
+  local area
+  area=$(xprop -root -notype _NET_WORKAREA 2>/dev/null | sed -n 's/^_NET_WORKAREA = //p')
+  if [ -n "$area" ]; then
+    echo "$area" | tr -d ',' | awk '{ print $1, $2, $3, $4 }'
+  else
+    xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print 0, 0, w, h }'
+  fi
+}
+
+# The frame that the window manager has put around the window $1, as "LEFT RIGHT TOP BOTTOM";
+# nothing while it has not said.
+frame_extents() {
+  xprop -id "$1" -notype _NET_FRAME_EXTENTS 2>/dev/null |
+    sed -n 's/^_NET_FRAME_EXTENTS = //p' | tr -d ','
+}
+
+# Succeeds when the rectangle "X Y WIDTH HEIGHT" ($1) stands centred, within a pixel, in the
+# rectangle $2.
+centred_in() {
+  local x y w h ax ay aw ah
+  read -r x y w h <<<"$1"
+  read -r ax ay aw ah <<<"$2"
+  local dx=$((2 * (x - ax) + w - aw)) dy=$((2 * (y - ay) + h - ah))
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+
+# Openbox, Debian's, as the window manager of $DISPLAY, with its own default settings (none of
+# the user's), until stop_openbox. $1 is a scratch folder for it.
+openbox_pid=
+start_openbox() {
+  mkdir -p "$1/openbox-config"
+  XDG_CONFIG_HOME="$1/openbox-config" openbox --sm-disable >"$1/openbox.log" 2>&1 &
+  openbox_pid=$!
+  wait_for 30 openbox_manages ||
+    fail "openbox did not take over the display; its output: $(cat "$1/openbox.log")"
+}
+openbox_manages() {
+  kill -0 "$openbox_pid" 2>/dev/null || return 1
+  local check
+  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{ print $NF }')
+  [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'
+}
+stop_openbox() {
+  if [ -n "$openbox_pid" ]; then
+    kill "$openbox_pid" 2>/dev/null || true
+    wait "$openbox_pid" 2>/dev/null || true
+    openbox_pid=
+  fi
+}
+
+# The window that the window manager says is active, as a number.
+active_window() {
+  xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | awk '{ print $NF }'
+}
+is_active() {
+  local active
+  active=$(active_window)
+  [[ "$active" =~ ^0x[0-9a-fA-F]+$ ]] && [ "$((active))" -eq "$(($1))" ]
+}
