@@ -20,9 +20,11 @@ report_unexpected_failures() {
 }
 
 # The first visible window whose title matches the pattern $1, or nothing. A window that comes or
-# goes during the search makes xdotool fail: that counts as not found yet.
+# goes during the search makes xdotool fail: that counts as not found yet. What xdotool said
+# last goes to $scratch/xdotool.log, for describe_display.
 window_named() {
-  { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; } | head -n 1
+  { xdotool search --onlyvisible --name "$1" 2>"${scratch:-/tmp}/xdotool.log" || true; } |
+    head -n 1
 }
 
 # X window geometry, as "X Y WIDTH HEIGHT" on the screen.
@@ -94,3 +96,15 @@ is_active() {
   active=$(active_window)
   [[ "$active" =~ ^0x[0-9a-fA-F]+$ ]] && [ "$((active))" -eq "$(($1))" ]
 }
+
+# What is on the display, for a failure report: the top-level windows with their names and
+# places, and who manages them.
+describe_display() {
+  echo "windows on $DISPLAY:"
+  xwininfo -root -children 2>&1 | sed -n 's/^ \{5\}/  /p' | head -n 40
+  echo "window manager: $(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null || echo none)"
+  if [ -s "${scratch:-/tmp}/xdotool.log" ]; then
+    echo "the last window search said: $(cat "${scratch:-/tmp}/xdotool.log")"
+  fi
+}
+

@@ -14,6 +14,10 @@ set -euo pipefail
 
 fail() {
   echo "window e2e: FAIL: $*" >&2
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill -0 "$xvfb_pid" 2>/dev/null || echo "window e2e: the X server of $DISPLAY has ended" >&2
+    describe_display >&2 || true
+  fi
   exit 1
 }
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
@@ -58,6 +62,7 @@ unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_FONT_DPI
 running() { kill -0 "$program_pid" 2>/dev/null; }
 ended() { ! running; }
 shown() { [ -n "$(window_named "$title")" ]; }
+appeared_or_ended() { shown || ended; }
 
 # Under a window manager: the frame it reports around the window, as "X Y WIDTH HEIGHT".
 framed() {
@@ -85,7 +90,14 @@ session() {
 
   (cd "$folder" && exec "$program") >"$scratch/$name.log" 2>&1 &
   program_pid=$!
-  wait_for 30 shown || fail "$name: the window did not appear; program output: $(cat "$scratch/$name.log")"
+  wait_for 30 appeared_or_ended || fail "$name: the window did not appear within 30 seconds"
+  if ended; then
+    local status=0
+    wait "$program_pid" || status=$?
+    program_pid=
+    fail "$name: the program ended, with exit code $status, before its window appeared;" \
+      "output: $(cat "$scratch/$name.log")"
+  fi
   local window
   window=$(window_named "$title")
   [ -n "$window" ] || fail "$name: the window went as soon as it had appeared"

@@ -29,6 +29,11 @@ fail() {
     echo "program output:" >&2
     cat "$scratch/program.log" >&2
   fi
+  if [ -n "${DISPLAY:-}" ]; then
+    describe_display >&2 || true
+    echo "Wine processes:" >&2
+    ps -eo pid,stat,etime,args | grep -iE '[w]ine|\.exe' >&2 || true
+  fi
   exit 1
 }
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/harness.sh"
@@ -73,12 +78,23 @@ has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 running() { kill -0 "$program_pid" 2>/dev/null; }
 ended() { ! running; }
 
-# A Windows path for game_check.exe.
-windows_path() { winepath -w "$1" 2>/dev/null; }
+# A Windows path for game_check.exe: through drive Z:, which every prefix maps to /, without
+# starting another Wine program; winepath where the prefix has no such drive.
+windows_path() {
+  if [ "$(readlink "${WINEPREFIX:-$HOME/.wine}/dosdevices/z:")" = / ]; then
+    local path=${1//\//\\}
+    echo "Z:$path"
+  else
+    winepath -w "$1"
+  fi
+}
 
 judge() {
-  wine "$game_check" "$1" "$(windows_path "$before")" "$(windows_path "$folder")" ||
-    fail "the game folder is not as it must be ($1)"
+  local before_path folder_path
+  before_path=$(windows_path "$before") || fail "no Windows path for $before"
+  folder_path=$(windows_path "$folder") || fail "no Windows path for $folder"
+  wine "$game_check" "$1" "$before_path" "$folder_path" ||
+    fail "the game folder is not as it must be ($1; game_check $before_path $folder_path)"
 }
 
 # The whole folder as it was, to the byte, with nothing added (no temporary file left).
@@ -102,7 +118,14 @@ fi
 
 (cd "$folder" && exec wine "$program") >"$scratch/program.log" 2>&1 &
 program_pid=$!
-wait_for 60 shown "$title" || fail "the window did not appear"
+appeared_or_ended() { shown "$title" || ended; }
+wait_for 60 appeared_or_ended || fail "the window did not appear within a minute"
+if ended; then
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  fail "the program ended, with exit code $status, before its window appeared"
+fi
 window=$(window_named "$title")
 [ -n "$window" ] || fail "the window went as soon as it had appeared"
 
