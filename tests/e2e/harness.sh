@@ -108,3 +108,49 @@ describe_display() {
   fi
 }
 
+# An Xvfb of the script's own, screen $2 (WIDTHxHEIGHTxDEPTH), as $DISPLAY until stop_xvfb; $1 is
+# a scratch folder for its output. Other sessions on the machine may run X servers whose
+# processes this one cannot see, and Xvfb takes a lock whose owner it cannot see for a stale one:
+# so the display is a random one far above those that "Xvfb -displayfd" picks, and it is ours
+# only once its lock names our server.
+xvfb_pid=
+start_xvfb() {
+  local attempt number
+  for attempt in $(seq 20); do
+    number=$((200 + RANDOM % 800))
+    if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
+      continue
+    fi
+    Xvfb ":$number" -screen 0 "$2" -nolisten tcp >"$1/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if wait_for 30 xvfb_ready "$number"; then
+      export DISPLAY=":$number"
+      return 0
+    fi
+    stop_xvfb
+  done
+  fail "no X server could be started; the last one said: $(cat "$1/xvfb.log")"
+}
+xvfb_ready() {
+  kill -0 "$xvfb_pid" 2>/dev/null || return 1
+  xvfb_owns "$1" && xprop -display ":$1" -root >/dev/null 2>&1
+}
+xvfb_owns() { [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$xvfb_pid" ]; }
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  fi
+}
+# For failure reports: whether the script's X server still runs and still owns its display.
+describe_xvfb() {
+  local number=${DISPLAY#:}
+  if [ -z "$xvfb_pid" ]; then
+    return 0
+  elif ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "the X server of $DISPLAY has ended"
+  elif ! xvfb_owns "$number"; then
+    echo "another X server has taken $DISPLAY"
+  fi
+}

@@ -15,7 +15,7 @@ set -euo pipefail
 fail() {
   echo "window e2e: FAIL: $*" >&2
   if [ -n "${xvfb_pid:-}" ]; then
-    kill -0 "$xvfb_pid" 2>/dev/null || echo "window e2e: the X server of $DISPLAY has ended" >&2
+    describe_xvfb >&2
     describe_display >&2 || true
   fi
   exit 1
@@ -36,25 +36,17 @@ client_size="546 436"
 title='^Quilmarch for "Call To Power II"$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quilmarch-e2e.XXXXXX")
-xvfb_pid=
 program_pid=
 stop() {
   # Only what this script started, by pid.
   if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
   stop_openbox
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_xvfb
   rm -rf "$scratch"
 }
 trap stop EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-wait_for 30 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+start_xvfb "$scratch" 1024x768x24
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_FONT_DPI
