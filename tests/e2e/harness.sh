@@ -102,7 +102,12 @@ is_active() {
 describe_display() {
   echo "windows on $DISPLAY:"
   xwininfo -root -children 2>&1 | sed -n 's/^ \{5\}/  /p' | head -n 40
-  echo "window manager: $(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null || echo none)"
+  local check manager=none
+  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{ print $NF }')
+  if [ -n "$check" ]; then
+    manager=$(xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null || echo "none (a stale $check)")
+  fi
+  echo "window manager: $manager"
   if [ -s "${scratch:-/tmp}/xdotool.log" ]; then
     echo "the last window search said: $(cat "${scratch:-/tmp}/xdotool.log")"
   fi

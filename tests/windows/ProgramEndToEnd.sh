@@ -132,7 +132,8 @@ window=$(window_named "$title")
 # Where Windows has put the window: its frame centred in the work area, its client area the
 # described one. Without a window manager Wine draws that frame inside the X window; under one
 # the X window is the client area, and the manager's own frame goes around it.
-placed=$(wine "$placement" | tr -d "\r") || fail "window_placement found no window"
+placement_known() { placed=$(wine "$placement" 2>"$scratch/placement.log" | tr -d "\r"); }
+wait_for 10 placement_known || fail "window_placement found no window: $(cat "$scratch/placement.log")"
 read -r left top right bottom client_x client_y client_w client_h \
   area_left area_top area_right area_bottom <<<"$placed"
 [ "$client_w $client_h" = "$client_size" ] ||

@@ -14,8 +14,13 @@
 
 int main() {
   SetProcessDPIAware();
-  HWND Window = FindWindowA(FormClassName, nullptr);
-  if (Window == nullptr || IsWindowVisible(Window) == FALSE) {
+  // The visible one: a window of a program that has just ended can linger, hidden, until the
+  // Wine server has cleaned up after it.
+  HWND Window = nullptr;
+  do {
+    Window = FindWindowExA(nullptr, Window, FormClassName, nullptr);
+  } while (Window != nullptr && IsWindowVisible(Window) == FALSE);
+  if (Window == nullptr) {
     std::fprintf(stderr, "window_placement: no visible window of the class %s\n", FormClassName);
     return 1;
   }
