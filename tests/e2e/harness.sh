@@ -87,6 +87,14 @@ stop_openbox() {
   fi
 }
 
+# Whether the keyboard's focus is in the window $1 (a number, as xdotool gives it).
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Under a window manager: whether it has made the window $1 the active one and given it the
+# keyboard, so that clicks and keys reach it and its key bindings act on it. Window numbers
+# come again in the next session's program, so the active window alone can be a stale one.
+managed_and_focused() { is_active "$1" && has_focus "$1"; }
+
 # The window that the window manager says is active, as a number.
 active_window() {
   xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | awk '{ print $NF }'
@@ -140,7 +148,7 @@ xvfb_ready() {
   kill -0 "$xvfb_pid" 2>/dev/null || return 1
   xvfb_owns "$1" && xprop -display ":$1" -root >/dev/null 2>&1
 }
-xvfb_owns() { [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$xvfb_pid" ]; }
+xvfb_owns() { [ "$({ tr -d ' \n' <"/tmp/.X$1-lock"; } 2>/dev/null)" = "$xvfb_pid" ]; }
 stop_xvfb() {
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true

@@ -103,8 +103,8 @@ session() {
     wait_for 10 frame_centred "$window" ||
       fail "$name: the frame $(framed "$window" || echo "(none reported)") is not centred in the work area $(work_area)"
     echo "window e2e: $name: frame $(framed "$window") centred in $(work_area)"
-    # Clicks and keys reach the window once the window manager has made it the active one.
-    wait_for 10 is_active "$window" || fail "$name: openbox did not activate the window"
+    wait_for 10 managed_and_focused "$window" ||
+      fail "$name: openbox did not activate the window and give it the keyboard"
   fi
   case "$action" in
   frame) "$frame_close" "$window" ;;

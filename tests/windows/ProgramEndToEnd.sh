@@ -74,7 +74,6 @@ trap stop EXIT
 
 shown() { [ -n "$(window_named "$1")" ]; }
 gone() { [ -z "$(window_named "$1")" ]; }
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 running() { kill -0 "$program_pid" 2>/dev/null; }
 ended() { ! running; }
 
@@ -151,8 +150,8 @@ if [ -n "$openbox_pid" ]; then
   framing=$(frame_extents "$window" || true)
   echo "quilmarch.exe e2e: $session: Windows frame $outer centred in $area;" \
     "openbox frame (left right top bottom) ${framing:-not reported}"
-  # Clicks and keys reach the window once the window manager has made it the active one.
-  wait_for 10 is_active "$window" || fail "openbox did not activate the window"
+  wait_for 10 managed_and_focused "$window" ||
+    fail "openbox did not activate the window and give it the keyboard"
 fi
 # The buttons' place in the X window: the client area's offset in it, and theirs in that.
 yes_x=$((yes_x + client_x - x)) no_x=$((no_x + client_x - x)) buttons_y=$((buttons_y + client_y - y))
