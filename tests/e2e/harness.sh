@@ -76,7 +76,7 @@ start_openbox() {
 openbox_manages() {
   kill -0 "$openbox_pid" 2>/dev/null || return 1
   local check
-  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{ print $NF }')
+  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p')
   [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'
 }
 stop_openbox() {
@@ -111,7 +111,7 @@ describe_display() {
   echo "windows on $DISPLAY:"
   xwininfo -root -children 2>&1 | sed -n 's/^ \{5\}/  /p' | head -n 40
   local check manager=none
-  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{ print $NF }')
+  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p')
   if [ -n "$check" ]; then
     manager=$(xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null || echo "none (a stale $check)")
   fi
@@ -166,4 +166,20 @@ describe_xvfb() {
   elif ! xvfb_owns "$number"; then
     echo "another X server has taken $DISPLAY"
   fi
+}
+
+# Presses Alt+F4, which closes the window with the keyboard's focus (by the window manager's key
+# binding, or by Wine's own without one), and waits up to ten seconds for the program to end
+# (the script's ended). Under load the press has, rarely, reached no window although the window
+# had the focus; then it is pressed once more, and said so. Fails when the program has not ended
+# after that either.
+close_with_alt_f4() {
+  xdotool key alt+F4
+  wait_for 10 ended && return 0
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null || true)
+  echo "$1: the program did not end on Alt+F4 within ten seconds (focus $focus, active" \
+    "window $(active_window)); pressing it once more" >&2
+  xdotool key alt+F4
+  wait_for 50 ended
 }

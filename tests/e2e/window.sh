@@ -108,7 +108,7 @@ session() {
   fi
   case "$action" in
   frame) "$frame_close" "$window" ;;
-  alt-f4) xdotool key alt+F4 ;;
+  alt-f4) close_with_alt_f4 "window e2e: $name" || fail "$name: the program did not end on Alt+F4" ;;
   *) xdotool mousemove --window "$window" "$action" "$buttons_y" click 1 ;;
   esac
 

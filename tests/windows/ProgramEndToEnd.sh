@@ -175,7 +175,7 @@ yes) click "$yes_x" ;;
 no) click "$no_x" ;;
 alt-f4)
   wait_for 10 has_focus "$window" || fail "the window did not get the keyboard"
-  xdotool key alt+F4
+  close_with_alt_f4 "quilmarch.exe e2e: $session" || fail "the program did not end on Alt+F4"
   ;;
 missing-gl)
   click "$yes_x"
