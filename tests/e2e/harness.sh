@@ -16,8 +16,9 @@ wait_for() {
 # handles (in if, until, && or ||) are not reported. Call once, after set -euo pipefail.
 report_unexpected_failures() {
   set -E
-  trap 'unexpected_status=$?; fail "line $LINENO: \`$BASH_COMMAND\` exited with $unexpected_status"' ERR
+  trap 'unexpected_failure $? "$LINENO" "$BASH_COMMAND"' ERR
 }
+unexpected_failure() { fail "line $2: \`$3\` exited with $1"; }
 
 # The first visible window whose title matches the pattern $1, or nothing. A window that comes or
 # goes during the search makes xdotool fail: that counts as not found yet. What xdotool said

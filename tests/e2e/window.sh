@@ -101,14 +101,17 @@ session() {
     fail "$name: the client area is ${geometry#* * }, not $client_size"
   if [ -n "$openbox_pid" ]; then
     wait_for 10 frame_centred "$window" ||
-      fail "$name: the frame $(framed "$window" || echo "(none reported)") is not centred in the work area $(work_area)"
+      fail "$name: the frame $(framed "$window" || echo "(none reported)") is not centred" \
+        "in the work area $(work_area)"
     echo "window e2e: $name: frame $(framed "$window") centred in $(work_area)"
     wait_for 10 managed_and_focused "$window" ||
       fail "$name: openbox did not activate the window and give it the keyboard"
   fi
   case "$action" in
   frame) "$frame_close" "$window" ;;
-  alt-f4) close_with_alt_f4 "window e2e: $name" || fail "$name: the program did not end on Alt+F4" ;;
+  alt-f4)
+    close_with_alt_f4 "window e2e: $name" || fail "$name: the program did not end on Alt+F4"
+    ;;
   *) xdotool mousemove --window "$window" "$action" "$buttons_y" click 1 ;;
   esac
 

@@ -132,7 +132,8 @@ window=$(window_named "$title")
 # described one. Without a window manager Wine draws that frame inside the X window; under one
 # the X window is the client area, and the manager's own frame goes around it.
 placement_known() { placed=$(wine "$placement" 2>"$scratch/placement.log" | tr -d "\r"); }
-wait_for 10 placement_known || fail "window_placement found no window: $(cat "$scratch/placement.log")"
+wait_for 10 placement_known ||
+  fail "window_placement found no window: $(cat "$scratch/placement.log")"
 read -r left top right bottom client_x client_y client_w client_h \
   area_left area_top area_right area_bottom <<<"$placed"
 [ "$client_w $client_h" = "$client_size" ] ||
@@ -154,7 +155,8 @@ if [ -n "$openbox_pid" ]; then
     fail "openbox did not activate the window and give it the keyboard"
 fi
 # The buttons' place in the X window: the client area's offset in it, and theirs in that.
-yes_x=$((yes_x + client_x - x)) no_x=$((no_x + client_x - x)) buttons_y=$((buttons_y + client_y - y))
+yes_x=$((yes_x + client_x - x)) no_x=$((no_x + client_x - x))
+buttons_y=$((buttons_y + client_y - y))
 
 click() {
   xdotool mousemove --window "$window" "$1" "$buttons_y" click 1
