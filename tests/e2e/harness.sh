@@ -21,11 +21,18 @@ report_unexpected_failures() {
 unexpected_failure() { fail "line $2: \`$3\` exited with $1"; }
 
 # The first visible window whose title matches the pattern $1, or nothing. A window that comes or
-# goes during the search makes xdotool fail: that counts as not found yet. What xdotool said
-# last goes to $scratch/xdotool.log, for describe_display.
+# goes during the search (a message box, say) makes xdotool fail with an X error, which says
+# nothing about the window searched for: the search is made again. What xdotool said last goes
+# to $scratch/xdotool.log, for describe_display.
 window_named() {
-  { xdotool search --onlyvisible --name "$1" 2>"${scratch:-/tmp}/xdotool.log" || true; } |
-    head -n 1
+  local log=${scratch:-/tmp}/xdotool.log found attempt
+  for attempt in 1 2 3 4 5; do
+    if found=$(xdotool search --onlyvisible --name "$1" 2>"$log"); then
+      echo "${found%%$'\n'*}"
+      return 0
+    fi
+    grep -q 'X Error' "$log" || return 0 # no such window
+  done
 }
 
 # X window geometry, as "X Y WIDTH HEIGHT" on the screen.
