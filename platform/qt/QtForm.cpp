@@ -54,7 +54,7 @@ private:
 FormWindow::FormWindow() = default;
 
 FormWindow::~FormWindow() {
-  if (FrameWatch != nullptr) {
+  if (FrameWatch != nullptr && QCoreApplication::instance() != nullptr) {
     QCoreApplication::instance()->removeNativeEventFilter(FrameWatch.get());
   }
 }
