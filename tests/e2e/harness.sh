@@ -133,7 +133,9 @@ describe_display() {
 # a scratch folder for its output. Other sessions on the machine may run X servers whose
 # processes this one cannot see, and Xvfb takes a lock whose owner it cannot see for a stale one:
 # so the display is a random one far above those that "Xvfb -displayfd" picks, and it is ours
-# only once its lock names our server.
+# only once its lock names our server. Without -noreset the server starts anew whenever its last
+# client has gone, and drops a client that connects just then: the program, started right
+# after the check that the server is up, or openbox, right after a session's program.
 xvfb_pid=
 start_xvfb() {
   local attempt number
@@ -142,7 +144,7 @@ start_xvfb() {
     if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
       continue
     fi
-    Xvfb ":$number" -screen 0 "$2" -nolisten tcp >"$1/xvfb.log" 2>&1 &
+    Xvfb ":$number" -screen 0 "$2" -nolisten tcp -noreset >"$1/xvfb.log" 2>&1 &
     xvfb_pid=$!
     if wait_for 30 xvfb_ready "$number"; then
       export DISPLAY=":$number"
