@@ -30,6 +30,21 @@ TForm::TForm(TComponent* AOwner) : TControl(AOwner) {
   TabStop = false;
 }
 
+namespace {
+
+constexpr int DesignBorder = 4;
+constexpr int DesignTitleBar = 19;
+
+} // namespace
+
+int TForm::ClientWidth() const {
+  return Width - 2 * DesignBorder;
+}
+
+int TForm::ClientHeight() const {
+  return Height - 2 * DesignBorder - DesignTitleBar;
+}
+
 // The native form goes first: its widgets refer to the controls, which go with the base.
 TForm::~TForm() {
   Native_.reset();

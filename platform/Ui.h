@@ -154,6 +154,12 @@ public:
 
   TPosition Position = TPosition::poDesigned;
 
+  // The client area the form was described for: Width and Height less the frame they were
+  // measured with, a 4-pixel sizing border on every side and a 19-pixel title bar. Backends
+  // give the form this client area, scaled, and put around it whatever frame the desktop has.
+  int ClientWidth() const;
+  int ClientHeight() const;
+
   // Realizes the form and its controls on first use, places it (centred on the desktop for
   // poScreenCenter), shows it and gives the focus to the first tab stop in tab order.
   void Show(); // backend

@@ -12,13 +12,28 @@
 #include <memory>
 #include <unordered_map>
 
+class QAbstractNativeEventFilter;
+
 // The form's top-level window. Closing it, by TForm::Close or from the frame, tells Closed.
 class FormWindow : public QWidget {
 public:
+  FormWindow();
+  ~FormWindow() override;
+
   std::function<void()> Closed;
+
+  // Centres the window, its frame included, on the desktop. On X11 the window manager tells the
+  // frame only once it has framed the shown window: the window is then centred again, once.
+  void CentreOnDesktop();
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
+
+private:
+  void PlaceCentred();
+  void FrameMayHaveChanged();
+
+  std::unique_ptr<QAbstractNativeEventFilter> FrameWatch;
 };
 
 struct TNativeForm {

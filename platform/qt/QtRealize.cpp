@@ -1,10 +1,12 @@
 // Builds the native window of a form from the portable properties of the form and its
-// controls: geometry scaled for the screen, fonts through fontconfig, system colours, focus
+// controls: geometry scaled for the screen, installed proportional faces, system colours, focus
 // and tab order, click dispatch.
 
 #include "platform/qt/Native.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 void FormWindow::closeEvent(QCloseEvent* Event) {
@@ -25,12 +28,6 @@ void FormWindow::closeEvent(QCloseEvent* Event) {
 }
 
 namespace {
-
-// The frame the outer size was designed with: a 4-pixel sizing border on every side and a
-// 19-pixel title bar. Qt learns the real frame only after the window manager has decorated the
-// window, so the client area is the design's one, 546 by 436, and the frame comes on top.
-constexpr int DesignFrameWidth = 2 * 4;
-constexpr int DesignFrameHeight = 2 * 4 + 19;
 
 QString Text(const std::string& Bytes) {
   return QString::fromLocal8Bit(Bytes);
@@ -61,10 +58,61 @@ QColor SystemColor(TColor Color) {
   return QGuiApplication::palette().color(QPalette::Active, SystemRole(Color));
 }
 
-// The named face where it is installed; otherwise fontconfig's choice for the name and the
-// generic family, at the same pixel height.
+// The faces that stand in for a face that is not installed, best first: those with the metrics
+// of the usual Windows faces of the family, then other common faces of it.
+constexpr const char* SansStandIns[] = {"Microsoft Sans Serif",
+                                        "Arial",
+                                        "Liberation Sans",
+                                        "Arimo",
+                                        "Helvetica",
+                                        "Nimbus Sans",
+                                        "Nimbus Sans L",
+                                        "DejaVu Sans",
+                                        "Bitstream Vera Sans",
+                                        "Noto Sans",
+                                        "FreeSans"};
+constexpr const char* SerifStandIns[] = {
+    "Times New Roman", "Liberation Serif",   "Tinos",        "Times",
+    "Nimbus Roman",    "Nimbus Roman No9 L", "DejaVu Serif", "Bitstream Vera Serif",
+    "Noto Serif",      "FreeSerif"};
+
+// The face to draw Font in: the named face where it is installed, otherwise the first installed
+// stand-in, otherwise the system's face for the generic family, otherwise any face for Latin
+// text; always a proportional one. Fontconfig answers a face it lacks with its generic family,
+// and where only a few faces are installed that can be a monospace one, in whose wide letters
+// the window's texts no longer fit.
+QString FaceFor(const TFont& Font) {
+  const QStringList Installed = QFontDatabase::families();
+  const auto Usable = [&Installed](const QString& Face) {
+    return Installed.contains(Face, Qt::CaseInsensitive) && !QFontDatabase::isFixedPitch(Face);
+  };
+  if (const QString Named = Text(Font.Name); Usable(Named)) {
+    return Named;
+  }
+  const bool Serif = Font.Family == TFontFamily::Serif;
+  for (const char* Face : Serif ? std::span<const char* const>(SerifStandIns)
+                                : std::span<const char* const>(SansStandIns)) {
+    if (Usable(QString::fromLatin1(Face))) {
+      return QString::fromLatin1(Face);
+    }
+  }
+  QFont Generic(Serif ? QStringLiteral("serif") : QStringLiteral("sans-serif"));
+  Generic.setStyleHint(Serif ? QFont::Serif : QFont::SansSerif);
+  if (const QString System = QFontInfo(Generic).family(); Usable(System)) {
+    return System;
+  }
+  for (const QString& Face : Installed) {
+    if (!QFontDatabase::isFixedPitch(Face) &&
+        QFontDatabase::writingSystems(Face).contains(QFontDatabase::Latin)) {
+      return Face;
+    }
+  }
+  return Text(Font.Name);
+}
+
+// Font's face (FaceFor) at Font's pixel height, scaled.
 QFont NativeFont(const TFont& Font, double Scale) {
-  QFont Native(QStringList{Text(Font.Name)});
+  QFont Native(QStringList{FaceFor(Font)});
   Native.setStyleHint(Font.Family == TFontFamily::Serif ? QFont::Serif : QFont::SansSerif);
   Native.setPixelSize(std::max(1, Scaled(Font.Height, Scale)));
   Native.setWeight(QFont::Normal);
@@ -184,8 +232,9 @@ std::unique_ptr<TNativeForm, TNativeFormDeleter> RealizeForm(TForm& Form) {
   Window.setAutoFillBackground(true);
   SetColors(Window, QPalette::Window, Form.Color, Form.Font.Color);
   Window.setFont(NativeFont(Form.Font, Scale));
-  Window.resize(Scaled(Form.Width - DesignFrameWidth, Scale),
-                Scaled(Form.Height - DesignFrameHeight, Scale));
+  // Qt learns the real frame only once the window manager has framed the window: the client
+  // area is the description's, and the frame comes on top.
+  Window.resize(Scaled(Form.ClientWidth(), Scale), Scaled(Form.ClientHeight(), Scale));
 
   std::vector<std::pair<int, QWidget*>> TabStops;
   for (const auto& Component : Form.Components()) {

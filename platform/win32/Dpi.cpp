@@ -13,6 +13,7 @@ template <class Function> Function Lookup(const char* Module, const char* Name) 
 
 using SetProcessDpiAwarenessContextFunction = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
 } // namespace
 
@@ -41,4 +42,16 @@ UINT DpiOf(HWND Window) {
   const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
   ReleaseDC(nullptr, Screen);
   return Dpi > 0 ? static_cast<UINT>(Dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+SIZE OuterSize(int ClientWidth, int ClientHeight, DWORD Style, DWORD ExtendedStyle, UINT Dpi) {
+  static const auto AdjustForDpi =
+      Lookup<AdjustWindowRectExForDpiFunction>("user32.dll", "AdjustWindowRectExForDpi");
+  RECT Rect{0, 0, ClientWidth, ClientHeight};
+  // Without the function the system has one density for all monitors, whose frame this is.
+  if (AdjustForDpi == nullptr || AdjustForDpi(&Rect, Style, FALSE, ExtendedStyle, Dpi) == FALSE) {
+    Rect = RECT{0, 0, ClientWidth, ClientHeight};
+    AdjustWindowRectEx(&Rect, Style, FALSE, ExtendedStyle);
+  }
+  return {Rect.right - Rect.left, Rect.bottom - Rect.top};
 }

@@ -13,6 +13,11 @@ void BecomeDpiAware();
 // The density of the monitor that Window is on.
 UINT DpiOf(HWND Window);
 
+// The outer size of a window with Style and ExtendedStyle, and no menu, whose client area is
+// ClientWidth by ClientHeight at Dpi: the frame it really has on this system at that density
+// (caption height and border widths are the user's settings).
+SIZE OuterSize(int ClientWidth, int ClientHeight, DWORD Style, DWORD ExtendedStyle, UINT Dpi);
+
 // A length at 96 dots per inch, at Dpi.
 inline int Scaled(int Length, UINT Dpi) {
   return MulDiv(Length, static_cast<int>(Dpi), USER_DEFAULT_SCREEN_DPI);

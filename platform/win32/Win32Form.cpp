@@ -48,10 +48,18 @@ TNativeForm* NativeFormOf(HWND Window) {
 
 namespace {
 
+// The window's outer size at Dpi: the form's client area, scaled, in the frame the window has.
+SIZE FormOuterSize(const TForm& Form, HWND Window, UINT Dpi) {
+  return OuterSize(Scaled(Form.ClientWidth(), Dpi), Scaled(Form.ClientHeight(), Dpi),
+                   static_cast<DWORD>(GetWindowLongA(Window, GWL_STYLE)),
+                   static_cast<DWORD>(GetWindowLongA(Window, GWL_EXSTYLE)), Dpi);
+}
+
 // Centred on the work area of the monitor the window is on, or at its designed position.
 void PlaceWindow(const TForm& Form, HWND Window, UINT Dpi) {
-  const int Width = Scaled(Form.Width, Dpi);
-  const int Height = Scaled(Form.Height, Dpi);
+  const SIZE Outer = FormOuterSize(Form, Window, Dpi);
+  const int Width = Outer.cx;
+  const int Height = Outer.cy;
   int Left = Scaled(Form.Left, Dpi);
   int Top = Scaled(Form.Top, Dpi);
   if (Form.Position == TPosition::poScreenCenter) {
@@ -150,6 +158,12 @@ LRESULT HandleFormMessage(TNativeForm& Native, HWND Window, UINT Message, WPARAM
       SetFocus(Target);
     }
     return 0;
+  case WM_GETDPISCALEDSIZE: {
+    // The size Windows then suggests with WM_DPICHANGED: the client area scaled for the new
+    // density, in the frame the window has there.
+    *reinterpret_cast<SIZE*>(LParam) = FormOuterSize(*Native.Form, Window, LOWORD(WParam));
+    return TRUE;
+  }
   case WM_DPICHANGED: {
     LayOutControls(Native, HIWORD(WParam));
     const RECT* Suggested = reinterpret_cast<const RECT*>(LParam);

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -97,6 +99,8 @@ private slots:
   void controlsFollowTheDescription_data();
   void controlsFollowTheDescription();
   void windowFollowsTheDescription();
+  void textsAreInInstalledProportionalFaces_data();
+  void textsAreInInstalledProportionalFaces();
   void opensCentredOnTheDesktop();
   void noteHasTwentyOneLinesThatAllFit();
   void yesHasTheFocusAndTabMovesBetweenTheButtonsOnly();
@@ -187,7 +191,6 @@ void MainWindowTest::windowFollowsTheDescription() {
     QWidget* Label = WindowFixture::Widget(Control);
     QCOMPARE(QFontInfo(Label->font()).pixelSize(), 27);
     QCOMPARE(Label->font().styleHint(), QFont::Serif);
-    QCOMPARE(Label->font().families().value(0), QStringLiteral("Times New Roman"));
     QVERIFY(QFontInfo(Label->font()).family() != QFontInfo(Note()->font()).family());
     QCOMPARE(Label->palette().color(QPalette::WindowText), TextColor);
   }
@@ -198,6 +201,42 @@ void MainWindowTest::windowFollowsTheDescription() {
   const QStringList Placed = Appearance();
   Window()->resize(300, 200);
   QCOMPARE(Appearance(), Placed);
+}
+
+// The build runs these tests once per set of fonts, each set alone on the system, and names the
+// faces that set must give in QUILMARCH_SANS_FACE and QUILMARCH_SERIF_FACE. By hand, with the
+// system's fonts, they check only that the faces are installed and proportional.
+void MainWindowTest::textsAreInInstalledProportionalFaces_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("expectedFace");
+  const QString Sans = qEnvironmentVariable("QUILMARCH_SANS_FACE");
+  const QString Serif = qEnvironmentVariable("QUILMARCH_SERIF_FACE");
+  QTest::newRow("Label1") << "Label1" << Serif;
+  QTest::newRow("Label2") << "Label2" << Serif;
+  QTest::newRow("Memo1") << "Memo1" << Sans;
+  QTest::newRow("Proceed") << "Proceed" << Sans;
+  QTest::newRow("Close") << "Close" << Sans;
+}
+
+void MainWindowTest::textsAreInInstalledProportionalFaces() {
+  QFETCH(QString, name);
+  QFETCH(QString, expectedFace);
+  WindowFixture Fixture;
+  QVERIFY(ShowAndActivate());
+  const QFont Font = WindowFixture::Widget(ControlNamed(name))->font();
+  const QString Face = QFontInfo(Font).family();
+  QVERIFY2(QFontDatabase::families().contains(Face),
+           qPrintable(QStringLiteral("%1 is drawn in %2, which is not installed").arg(name, Face)));
+  // Fontconfig's answer for a missing face can be a monospace one: never take it.
+  QVERIFY2(!QFontInfo(Font).fixedPitch() && !QFontDatabase::isFixedPitch(Face),
+           qPrintable(QStringLiteral("%1 is drawn in the monospace face %2").arg(name, Face)));
+  const QFontMetrics Metrics(Font);
+  QVERIFY2(Metrics.horizontalAdvance(QLatin1Char('i')) <
+               Metrics.horizontalAdvance(QLatin1Char('W')),
+           qPrintable(QStringLiteral("%1's face %2 gives 'i' and 'W' one width").arg(name, Face)));
+  if (!expectedFace.isEmpty()) {
+    QCOMPARE(Face, expectedFace);
+  }
 }
 
 void MainWindowTest::opensCentredOnTheDesktop() {
@@ -442,8 +481,19 @@ void MainWindowTest::layoutScalesWithTheScreen() {
   QVERIFY(Near(QFontInfo(Note()->font()).pixelSize() * Ratio, 11 * Expected));
   QVERIFY(Near(QFontInfo(WindowFixture::Widget(MainForm->Label1)->font()).pixelSize() * Ratio,
                27 * Expected));
-  // The note still fits.
+  // The note still fits, each of its lines on one row, and every control lies inside the
+  // client area.
   QCOMPARE(Note()->verticalScrollBar()->maximum(), 0);
+  int Line = 1;
+  for (QTextBlock Block = Note()->document()->firstBlock(); Block.isValid();
+       Block = Block.next(), ++Line) {
+    QVERIFY2(Block.layout()->lineCount() == 1,
+             qPrintable(QStringLiteral("line %1 wraps").arg(Line)));
+  }
+  for (const char* Name : {"Label1", "Label2", "Memo1", "Proceed", "Close"}) {
+    const QRect Placed = WindowFixture::Widget(ControlNamed(QString::fromLatin1(Name)))->geometry();
+    QVERIFY2(Window()->rect().contains(Placed), Name);
+  }
 }
 
 QTEST_MAIN(MainWindowTest)

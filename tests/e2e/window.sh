@@ -2,13 +2,26 @@
 # End-to-end test of the real program under a virtual X display of its own: starts it in a
 # scratch copy of a game folder, clicks "Yes" with xdotool (in further copies "No", and the
 # frame's close button), waits for it to exit, and checks exit code 0 and what became of the
-# three data files.
+# three data files. First without a window manager, then under openbox, where the framed window
+# must also stand centred on the desktop, and Alt+F4 closes it as "No" does.
 #
 #   tests/e2e/window.sh BUILD GAME_FOLDER
 #
 # BUILD is a build folder of the program (build/linux-debug), GAME_FOLDER the game to copy
-# (examples/game). Every wait has a deadline; nothing sleeps for a fixed time.
+# (examples/game). Every wait has a deadline; nothing sleeps for a fixed time. Any failure says
+# what failed.
 set -euo pipefail
+
+fail() {
+  echo "window e2e: FAIL: $*" >&2
+  if [ -n "${xvfb_pid:-}" ]; then
+    describe_xvfb >&2
+    describe_display >&2 || true
+  fi
+  exit 1
+}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+report_unexpected_failures
 
 build=$(realpath "$1")
 program=$build/quilmarch
@@ -16,45 +29,52 @@ game_check=$build/tests/app/game_check
 frame_close=$build/tests/e2e/frame_close
 game=$(realpath "$2")
 
-# The window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in the
-# client area; the backend keeps these pixels on a screen of 96 dots per inch.
+# The window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in a
+# client area of 546 by 436; the backend keeps these pixels on a screen of 96 dots per inch.
 yes_x=221 no_x=309 buttons_y=412
+client_size="546 436"
 title='^Quilmarch for "Call To Power II"$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quilmarch-e2e.XXXXXX")
-xvfb_pid=
 program_pid=
 stop() {
   # Only what this script started, by pid.
   if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_openbox
+  stop_xvfb
   rm -rf "$scratch"
 }
 trap stop EXIT
 
-fail() {
-  echo "window e2e: FAIL: $*" >&2
-  exit 1
-}
-
-source "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
-
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-wait_for 30 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+start_xvfb "$scratch" 1024x768x24
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_FONT_DPI
 
-# One player's session: start the program in a fresh copy of the game, click at x (or, for
-# x "frame", close from the frame), wait for the program to end, and judge the folder.
+running() { kill -0 "$program_pid" 2>/dev/null; }
+ended() { ! running; }
+shown() { [ -n "$(window_named "$title")" ]; }
+appeared_or_ended() { shown || ended; }
+
+# Under a window manager: the frame it reports around the window, as "X Y WIDTH HEIGHT".
+framed() {
+  local extents left right top bottom x y w h
+  extents=$(frame_extents "$1")
+  [ -n "$extents" ] || return 1
+  read -r left right top bottom <<<"$extents"
+  read -r x y w h <<<"$(window_geometry "$1")"
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+frame_centred() {
+  local frame
+  frame=$(framed "$1") && centred_in "$frame" "$(work_area)"
+}
+
+# One player's session: start the program in a fresh copy of the game, act on its window (click
+# at x, or "frame": close it as a window manager does, or "alt-f4": press Alt+F4 for the window
+# manager), wait for the program to end, and judge the folder.
 session() {
-  local name=$1 click_x=$2 verdict=$3
+  local name=$1 action=$2 verdict=$3
   local before="$scratch/$name/before" folder="$scratch/$name/game"
   mkdir -p "$before" "$folder"
   cp -R "$game/." "$before/"
@@ -62,19 +82,40 @@ session() {
 
   (cd "$folder" && exec "$program") >"$scratch/$name.log" 2>&1 &
   program_pid=$!
+  wait_for 30 appeared_or_ended || fail "$name: the window did not appear within 30 seconds"
+  if ended; then
+    local status=0
+    wait "$program_pid" || status=$?
+    program_pid=
+    fail "$name: the program ended, with exit code $status, before its window appeared;" \
+      "output: $(cat "$scratch/$name.log")"
+  fi
   local window
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name "$title" | head -n 1) ||
-    fail "$name: the window did not appear; program output: $(cat "$scratch/$name.log")"
+  window=$(window_named "$title")
+  [ -n "$window" ] || fail "$name: the window went as soon as it had appeared"
   # The program carries its icon: the backend hands it to the window.
   xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || fail "$name: the window has no icon"
-  if [ "$click_x" = frame ]; then
-    "$frame_close" "$window"
-  else
-    xdotool mousemove --window "$window" "$click_x" "$buttons_y" click 1
+  local geometry
+  geometry=$(window_geometry "$window") || fail "$name: the window has no geometry"
+  [ "${geometry#* * }" = "$client_size" ] ||
+    fail "$name: the client area is ${geometry#* * }, not $client_size"
+  if [ -n "$openbox_pid" ]; then
+    wait_for 10 frame_centred "$window" ||
+      fail "$name: the frame $(framed "$window" || echo "(none reported)") is not centred" \
+        "in the work area $(work_area)"
+    echo "window e2e: $name: frame $(framed "$window") centred in $(work_area)"
+    wait_for 10 managed_and_focused "$window" ||
+      fail "$name: openbox did not activate the window and give it the keyboard"
   fi
+  case "$action" in
+  frame) "$frame_close" "$window" ;;
+  alt-f4)
+    close_with_alt_f4 "window e2e: $name" || fail "$name: the program did not end on Alt+F4"
+    ;;
+  *) xdotool mousemove --window "$window" "$action" "$buttons_y" click 1 ;;
+  esac
 
-  wait_for 60 eval '! kill -0 "$program_pid" 2>/dev/null' ||
-    fail "$name: the program did not end after the click"
+  wait_for 60 ended || fail "$name: the program did not end after the $action"
   local status=0
   wait "$program_pid" || status=$?
   program_pid=
@@ -83,6 +124,15 @@ session() {
   echo "window e2e: $name: exit code 0, data files $verdict"
 }
 
+# Without a window manager: the program's own placement, and the close message that a window
+# manager would send from its frame.
 session yes "$yes_x" rewritten
 session no "$no_x" unchanged
 session frame frame unchanged
+
+# Under openbox, which frames the window and closes it on Alt+F4.
+start_openbox "$scratch"
+session openbox-yes "$yes_x" rewritten
+session openbox-no "$no_x" unchanged
+session openbox-alt-f4 alt-f4 unchanged
+stop_openbox

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end test of quilmarch.exe under Wine, as a player would use it: starts it in a scratch
 # copy of a game folder, acts on its window with xdotool, waits for it to end, and checks exit
-# code 0 and what became of the three data files.
+# code 0 and what became of the three data files. In every session the window must have the
+# described client area, 546 by 436, and stand centred on the desktop with its frame.
 #
-#   tests/windows/ProgramEndToEnd.sh SESSION PROGRAM GAME_CHECK GAME_FOLDER
+#   tests/windows/ProgramEndToEnd.sh SESSION PROGRAM GAME_CHECK PLACEMENT GAME_FOLDER
 #
 # SESSION is one of
 #   yes          click "Yes": the files are rewritten consistently
@@ -11,66 +12,88 @@
 #   alt-f4       close the window with Alt+F4: as "No"
 #   missing-gl   without gl_str.txt, click "Yes": the plain message and then the error box,
 #                the window stays, nothing is changed; then "No"
-# PROGRAM is the built quilmarch.exe, GAME_CHECK the cross-built game_check.exe (the judge of
-# tests/app), GAME_FOLDER the game to copy (examples/game).
+# and openbox-yes, openbox-no, openbox-alt-f4 do the same under Debian's openbox, started and
+# stopped here, which frames the window (Wine lets it, for quilmarch.exe only) and closes it on
+# Alt+F4. PROGRAM is the built quilmarch.exe, GAME_CHECK the cross-built game_check.exe (the
+# judge of tests/app), PLACEMENT the cross-built window_placement.exe (where Windows has put the
+# window), GAME_FOLDER the game to copy (examples/game).
 #
 # Runs in the display and Wine prefix that scripts/test-windows sets up (DISPLAY, WINEPREFIX)
 # and is skipped without a display. Every wait has a deadline; nothing sleeps for a fixed time.
+# Any failure says what failed.
 set -euo pipefail
+
+fail() {
+  echo "quilmarch.exe e2e: ${session:-}: FAIL: $*" >&2
+  if [ -s "${scratch:-}/program.log" ]; then
+    echo "program output:" >&2
+    cat "$scratch/program.log" >&2
+  fi
+  if [ -n "${DISPLAY:-}" ]; then
+    describe_display >&2 || true
+    echo "Wine processes:" >&2
+    ps -eo pid,stat,etime,args | grep -iE '[w]ine|\.exe' >&2 || true
+  fi
+  exit 1
+}
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/harness.sh"
+report_unexpected_failures
 
 session=$1
 program=$(realpath "$2")
 game_check=$(realpath "$3")
-game=$(realpath "$4")
+placement=$(realpath "$4")
+game=$(realpath "$5")
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: run through scripts/test-windows" >&2
   exit 77
 fi
 
-# The window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in the
-# client area. Wine draws the frame itself: in a fresh prefix at 96 dots per inch the client
-# area starts 4 pixels right of the window's left edge and 23 below its top.
-client_x=4 client_y=23
-yes_x=$((client_x + 184 + 37)) no_x=$((client_x + 272 + 37)) buttons_y=$((client_y + 400 + 12))
+# The window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in a
+# client area of 546 by 436, at 96 dots per inch.
+yes_x=$((184 + 37)) no_x=$((272 + 37)) buttons_y=$((400 + 12))
+client_size="546 436"
 title='^Quilmarch for "Call To Power II"$'
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quilmarch-wine-e2e.XXXXXX")
 program_pid=
+# Whether Wine lets a window manager frame quilmarch.exe's windows; unset without one, where
+# Wine draws the frames itself (scripts/test-windows).
+managed_key='HKCU\Software\Wine\AppDefaults\quilmarch.exe\X11 Driver'
 stop() {
   # Only what this script started, by pid.
   if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$openbox_pid" ]; then
+    stop_openbox
+    wine reg delete "$managed_key" /v Managed /f >/dev/null 2>&1 || true
+  fi
   rm -rf "$scratch"
 }
 trap stop EXIT
 
-fail() {
-  echo "quilmarch.exe e2e: $session: FAIL: $*" >&2
-  if [ -s "$scratch/program.log" ]; then
-    echo "program output:" >&2
-    cat "$scratch/program.log" >&2
-  fi
-  exit 1
-}
-
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/wait-for.sh"
-
-# The visible window with exactly this title, if there is one.
-window_named() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
 shown() { [ -n "$(window_named "$1")" ]; }
 gone() { [ -z "$(window_named "$1")" ]; }
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 running() { kill -0 "$program_pid" 2>/dev/null; }
 ended() { ! running; }
 
-# A Windows path for game_check.exe.
-windows_path() { winepath -w "$1" 2>/dev/null; }
+# A Windows path for game_check.exe: through drive Z:, which every prefix maps to /, without
+# starting another Wine program; winepath where the prefix has no such drive.
+windows_path() {
+  if [ "$(readlink "${WINEPREFIX:-$HOME/.wine}/dosdevices/z:")" = / ]; then
+    local path=${1//\//\\}
+    echo "Z:$path"
+  else
+    winepath -w "$1"
+  fi
+}
 
 judge() {
-  wine "$game_check" "$1" "$(windows_path "$before")" "$(windows_path "$folder")" ||
-    fail "the game folder is not as it must be ($1)"
+  local before_path folder_path
+  before_path=$(windows_path "$before") || fail "no Windows path for $before"
+  folder_path=$(windows_path "$folder") || fail "no Windows path for $folder"
+  wine "$game_check" "$1" "$before_path" "$folder_path" ||
+    fail "the game folder is not as it must be ($1; game_check $before_path $folder_path)"
 }
 
 # The whole folder as it was, to the byte, with nothing added (no temporary file left).
@@ -78,18 +101,62 @@ untouched() {
   diff -r "$before" "$folder" >&2 || fail "the game folder changed"
 }
 
+action=${session#openbox-}
+if [ "$action" != "$session" ]; then
+  wine reg add "$managed_key" /v Managed /d Y /f >/dev/null
+  start_openbox "$scratch"
+fi
+
 before="$scratch/before" folder="$scratch/game"
 mkdir -p "$before" "$folder"
 cp -R "$game/." "$before/"
 cp -R "$game/." "$folder/"
-if [ "$session" = missing-gl ]; then
+if [ "$action" = missing-gl ]; then
   rm "$before/ctp2_data/english/gamedata/gl_str.txt" "$folder/ctp2_data/english/gamedata/gl_str.txt"
 fi
 
 (cd "$folder" && exec wine "$program") >"$scratch/program.log" 2>&1 &
 program_pid=$!
-wait_for 60 shown "$title" || fail "the window did not appear"
+appeared_or_ended() { shown "$title" || ended; }
+wait_for 60 appeared_or_ended || fail "the window did not appear within a minute"
+if ended; then
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  fail "the program ended, with exit code $status, before its window appeared"
+fi
 window=$(window_named "$title")
+[ -n "$window" ] || fail "the window went as soon as it had appeared"
+
+# Where Windows has put the window: its frame centred in the work area, its client area the
+# described one. Without a window manager Wine draws that frame inside the X window; under one
+# the X window is the client area, and the manager's own frame goes around it.
+placement_known() { placed=$(wine "$placement" 2>"$scratch/placement.log" | tr -d "\r"); }
+wait_for 10 placement_known ||
+  fail "window_placement found no window: $(cat "$scratch/placement.log")"
+read -r left top right bottom client_x client_y client_w client_h \
+  area_left area_top area_right area_bottom <<<"$placed"
+[ "$client_w $client_h" = "$client_size" ] ||
+  fail "the client area is $client_w by $client_h, not $client_size"
+outer="$left $top $((right - left)) $((bottom - top))"
+area="$area_left $area_top $((area_right - area_left)) $((area_bottom - area_top))"
+centred_in "$outer" "$area" || fail "the window $outer is not centred in the work area $area"
+read -r x y w h <<<"$(window_geometry "$window")"
+if [ -n "$openbox_pid" ]; then
+  [ "$w $h" = "$client_size" ] || fail "openbox frames an X window of $w by $h, not $client_size"
+  [ "$x $y" = "$client_x $client_y" ] ||
+    fail "the X window is at $x,$y, the client area at $client_x,$client_y"
+  # Wine tells the program the frame of Windows, not the one openbox draws: only that one can
+  # the program centre.
+  framing=$(frame_extents "$window" || true)
+  echo "quilmarch.exe e2e: $session: Windows frame $outer centred in $area;" \
+    "openbox frame (left right top bottom) ${framing:-not reported}"
+  wait_for 10 managed_and_focused "$window" ||
+    fail "openbox did not activate the window and give it the keyboard"
+fi
+# The buttons' place in the X window: the client area's offset in it, and theirs in that.
+yes_x=$((yes_x + client_x - x)) no_x=$((no_x + client_x - x))
+buttons_y=$((buttons_y + client_y - y))
 
 click() {
   xdotool mousemove --window "$window" "$1" "$buttons_y" click 1
@@ -99,17 +166,18 @@ click() {
 dismiss() {
   local box
   box=$(window_named "$1")
+  [ -n "$box" ] || fail "the box '$1' went before it was dismissed"
   wait_for 10 has_focus "$box" || fail "the box '$1' did not get the keyboard"
   xdotool key Return
   wait_for 10 gone "$1" || fail "the box '$1' stayed after Enter"
 }
 
-case "$session" in
+case "$action" in
 yes) click "$yes_x" ;;
 no) click "$no_x" ;;
 alt-f4)
   wait_for 10 has_focus "$window" || fail "the window did not get the keyboard"
-  xdotool key alt+F4
+  close_with_alt_f4 "quilmarch.exe e2e: $session" || fail "the program did not end on Alt+F4"
   ;;
 missing-gl)
   click "$yes_x"
@@ -135,7 +203,7 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit code $status"
-case "$session" in
+case "$action" in
 yes) judge rewritten ;;
 missing-gl) untouched ;; # game_check judges complete games only
 *) judge unchanged ;;

@@ -246,22 +246,49 @@ TEST_F(Win32Ui, NoteIsReadOnlyWithoutScrollBarsAndNoTabStop) {
   EXPECT_EQ(TextOf(Memo), "first line\r\n\r\nthird line");
 }
 
-TEST_F(Win32Ui, WindowIsCentredOnTheDesktopAtItsDesignedSize) {
+// The client area is the design's 546 by 436, scaled, whatever frame the system draws around
+// it (tests/windows/CMakeLists.txt runs this also with a thick frame), and the whole window is
+// centred on the work area.
+TEST_F(Win32Ui, WindowIsCentredOnTheDesktopWithTheDesignedClientArea) {
   HWND Main = Window(*Form);
+  const UINT Dpi = Win32Dpi(*Form);
+  RECT Client;
+  GetClientRect(Main, &Client);
+  EXPECT_EQ(Client.right - Client.left, MulDiv(546, Dpi, 96));
+  EXPECT_EQ(Client.bottom - Client.top, MulDiv(436, Dpi, 96));
   RECT Outer;
   GetWindowRect(Main, &Outer);
   MONITORINFO Monitor{};
   Monitor.cbSize = sizeof Monitor;
   GetMonitorInfoA(MonitorFromWindow(Main, MONITOR_DEFAULTTOPRIMARY), &Monitor);
   const RECT& Area = Monitor.rcWork;
-  const UINT Dpi = Win32Dpi(*Form);
-  EXPECT_EQ(Outer.right - Outer.left, MulDiv(554, Dpi, 96));
-  EXPECT_EQ(Outer.bottom - Outer.top, MulDiv(463, Dpi, 96));
   EXPECT_NEAR(Outer.left - Area.left, Area.right - Outer.right, 1);
   EXPECT_NEAR(Outer.top - Area.top, Area.bottom - Outer.bottom, 1);
 }
 
-// Under tests/windows/AtHighDensity.sh the screen has another density than 96.
+// What a per-monitor aware window answers Windows, which asks for its size at another density
+// before it suggests a rectangle there.
+SIZE ScaledSize(UINT Dpi) {
+  SIZE Size{};
+  EXPECT_TRUE(
+      SendMessageA(Win32Window(*Form), WM_GETDPISCALEDSIZE, Dpi, reinterpret_cast<LPARAM>(&Size)));
+  return Size;
+}
+
+TEST_F(Win32Ui, AtAnotherDensityItAsksForItsClientAreaScaledInItsFrame) {
+  const UINT Screen = Win32Dpi(*Form);
+  RECT Outer;
+  GetWindowRect(Window(*Form), &Outer);
+  const SIZE Here = ScaledSize(Screen);
+  EXPECT_EQ(Here.cx, Outer.right - Outer.left);
+  EXPECT_EQ(Here.cy, Outer.bottom - Outer.top);
+  const UINT Other = Screen * 2;
+  const SIZE There = ScaledSize(Other);
+  EXPECT_GE(There.cx - Here.cx, MulDiv(546, Other, 96) - MulDiv(546, Screen, 96));
+  EXPECT_GE(There.cy - Here.cy, MulDiv(436, Other, 96) - MulDiv(436, Screen, 96));
+}
+
+// In the AtHighDensity runs (tests/windows/CMakeLists.txt) the screen has another density.
 TEST_F(Win32Ui, LaidOutForTheScreensDensity) {
   const char* Expected = std::getenv("QUILMARCH_EXPECTED_DPI");
   EXPECT_EQ(Win32Dpi(*Form), Expected != nullptr ? std::strtoul(Expected, nullptr, 10) : 96u);
@@ -299,7 +326,8 @@ TEST_F(Win32Ui, ControlsAndFontsFollowTheDesignAtTheScreensDensity) {
 // What Windows tells a per-monitor aware window that was moved to a monitor of another
 // density: the new density and the rectangle it suggests there.
 void MoveToDensity(UINT Dpi) {
-  RECT Suggested{100, 80, 100 + MulDiv(554, Dpi, 96), 80 + MulDiv(463, Dpi, 96)};
+  const SIZE Size = ScaledSize(Dpi);
+  RECT Suggested{100, 80, 100 + Size.cx, 80 + Size.cy};
   SendMessageA(Win32Window(*Form), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi),
                reinterpret_cast<LPARAM>(&Suggested));
   RECT Outer;
