@@ -2,7 +2,8 @@
 // read-only note, and what "Yes", "No" and the frame's close button do to a game folder.
 
 #include "ExhaustedMemory.h"
-#include "GameFolder.h"
+#include "Fixtures.h"
+#include "Installation.h"
 #include "ModalBoxes.h"
 #include "WindowFixture.h"
 
@@ -20,8 +21,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+
 #include <QTextBlock>
 #include <QWindow>
+#include <ctime>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +84,11 @@ QStringList Appearance() {
                 .arg(Text);
   }
   return Seen;
+}
+
+// The clock as the window's run seeds from it.
+std::uint32_t Now() {
+  return static_cast<std::uint32_t>(std::time(nullptr));
 }
 
 QString Joined(const std::vector<std::string>& Problems) {
@@ -330,12 +338,12 @@ void MainWindowTest::enterAndEscapeActOnlyOnTheFocusedButton() {
   QTest::keyClick(Note(), Qt::Key_Escape);
   QVERIFY(MainForm->Visible());
   QVERIFY(Boxes.Shown().empty());
-  QVERIFY(gamefolder::ChangeProblems(Fixture.Before(), Fixture.Game()).empty());
+  QVERIFY(Fixture.Unchanged().empty());
   // Enter on the focused "No" clicks it.
   No()->setFocus();
   QTest::keyClick(No(), Qt::Key_Return);
   QVERIFY(!MainForm->Visible());
-  QVERIFY(gamefolder::ChangeProblems(Fixture.Before(), Fixture.Game()).empty());
+  QVERIFY(Fixture.Unchanged().empty());
 }
 
 void MainWindowTest::closingTouchesNoFile_data() {
@@ -363,7 +371,7 @@ void MainWindowTest::closingTouchesNoFile() {
   QVERIFY(Closed);
   QVERIFY(!MainForm->Visible());
   QVERIFY(Boxes.Shown().empty());
-  const auto Problems = gamefolder::ChangeProblems(Fixture.Before(), Fixture.Game());
+  const auto Problems = Fixture.Unchanged();
   QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
 }
 
@@ -382,7 +390,9 @@ void MainWindowTest::missingDataFileKeepsTheWindowAndYesRunsAgain() {
   QFETCH(QStringList, plainMessages);
   QFETCH(QString, errorText);
   WindowFixture Fixture;
-  const fs::path Missing = gamefolder::DataFiles()[missing];
+  const fs::path Missing =
+      std::vector<fs::path>{installation::CivilisationPath, installation::PersonalitiesPath,
+                            installation::EnglishTablePath}[missing];
   fs::remove(Fixture.Game() / Missing);
   QVERIFY(ShowAndActivate());
   const QStringList Before = Appearance();
@@ -406,29 +416,31 @@ void MainWindowTest::missingDataFileKeepsTheWindowAndYesRunsAgain() {
   }
   QVERIFY(MainForm->Visible());
   QCOMPARE(Appearance(), Before);
-  fs::remove(Fixture.Before() / Missing);
-  const auto Problems = gamefolder::ChangeProblems(Fixture.Before(), Fixture.Game());
-  QCOMPARE(Problems.size(), std::size_t{1}); // only the file that is missing in both
-  QVERIFY(Problems.front().find("missing") == 0);
+  // Nothing but the missing file differs: the run opened and created nothing.
+  const auto Problems = Fixture.Unchanged();
+  QCOMPARE(Problems.size(), std::size_t{1});
+  QVERIFY2(Problems.front().find(Missing.generic_string()) != std::string::npos,
+           Problems.front().c_str());
 
   // With the file back, "Yes" starts a new run, which completes.
-  gamefolder::WriteSample(Fixture.Before());
   fs::copy_file(Fixture.Before() / Missing, Fixture.Game() / Missing);
   ModalBoxes Boxes;
+  const std::uint32_t Started = Now();
   QTest::mouseClick(Yes(), Qt::LeftButton);
   QVERIFY(Boxes.Shown().empty());
   QVERIFY(!MainForm->Visible());
-  const auto Rewrite = gamefolder::RewriteProblems(Fixture.Before(), Fixture.Game());
+  const auto Rewrite = Fixture.Rewritten(Started, Now());
   QVERIFY2(Rewrite.empty(), qPrintable(Joined(Rewrite)));
 }
 
 void MainWindowTest::completedRunClosesTheWindow() {
   WindowFixture Fixture;
   ModalBoxes Boxes;
+  const std::uint32_t Started = Now();
   QVERIFY(WindowFixture::RunWith([] { QTest::mouseClick(Yes(), Qt::LeftButton); }));
   QVERIFY(!MainForm->Visible());
   QVERIFY(Boxes.Shown().empty());
-  const auto Problems = gamefolder::RewriteProblems(Fixture.Before(), Fixture.Game());
+  const auto Problems = Fixture.Rewritten(Started, Now());
   QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
 }
 
@@ -447,14 +459,14 @@ void MainWindowTest::exceptionInARunIsShownAndTheWindowStays() {
   }
   QVERIFY(MainForm->Visible());
   QCOMPARE(Appearance(), Before);
-  // Nothing is deleted before all three temporary files are complete.
-  for (const fs::path& File : gamefolder::DataFiles()) {
-    QVERIFY(gamefolder::Read(Fixture.Game() / File) == gamefolder::Read(Fixture.Before() / File));
-  }
+  // Nothing is replaced before every temporary file is complete, and none is left behind.
+  const auto Untouched = Fixture.Unchanged();
+  QVERIFY2(Untouched.empty(), qPrintable(Joined(Untouched)));
   // The window goes on handling events: "Yes" again runs to the end.
+  const std::uint32_t Started = Now();
   QTest::mouseClick(Yes(), Qt::LeftButton);
   QVERIFY(!MainForm->Visible());
-  const auto Problems = gamefolder::RewriteProblems(Fixture.Before(), Fixture.Game());
+  const auto Problems = Fixture.Rewritten(Started, Now());
   QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
 }
 

@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
-#include "GameFolder.h"
+#include "Fixtures.h"
+#include "Installation.h"
+#include "Judge.h"
 
 #include <QTest>
 #include <QTimer>
@@ -11,8 +13,8 @@ WindowFixture::WindowFixture()
   Application = &App;
   Application->Initialize();
   Application->CreateForm(MainForm);
-  gamefolder::WriteSample(Before());
-  gamefolder::WriteSample(Game());
+  installation::Write(installation::OriginalRelease(), Before());
+  installation::Write(installation::OriginalRelease(), Game());
   std::filesystem::current_path(Game());
 }
 
@@ -20,6 +22,15 @@ WindowFixture::~WindowFixture() {
   std::filesystem::current_path(SavedDirectory);
   Application = Saved;
   MainForm = nullptr;
+}
+
+std::vector<std::string> WindowFixture::Unchanged() const {
+  return installation::NotUnchanged(installation::Read(Before()), installation::Read(Game()));
+}
+
+std::vector<std::string> WindowFixture::Rewritten(std::uint32_t first, std::uint32_t last) const {
+  return installation::NotRewrittenWithSeed(installation::Read(Before()),
+                                            installation::Read(Game()), first, last);
 }
 
 std::filesystem::path WindowFixture::Before() const {

@@ -8,17 +8,26 @@
 
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 class WindowFixture {
 public:
   WindowFixture();
   ~WindowFixture();
 
-  // The original game (never touched) and the game the program works in (the working directory).
+  // The original game (never touched) and the game the program works in (the working directory),
+  // both a whole installation of the tests' own.
   std::filesystem::path Before() const;
   std::filesystem::path Game() const;
+
+  // What is wrong with the game as the result of no run, or of one run started between the
+  // clock's seconds since 1970 first and last; empty when nothing is.
+  std::vector<std::string> Unchanged() const;
+  std::vector<std::string> Rewritten(std::uint32_t first, std::uint32_t last) const;
 
   // The native widget of one of the window's controls, or of the window itself.
   static QWidget* Widget(const TControl* Control) { return QtWidget(*Control); }
