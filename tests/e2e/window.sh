@@ -80,6 +80,9 @@ session() {
   cp -R "$game/." "$before/"
   cp -R "$game/." "$folder/"
 
+  # The run seeds from the clock's seconds: the judge tries every second the program lived.
+  local started
+  started=$(date +%s)
   (cd "$folder" && exec "$program") >"$scratch/$name.log" 2>&1 &
   program_pid=$!
   wait_for 30 appeared_or_ended || fail "$name: the window did not appear within 30 seconds"
@@ -120,7 +123,10 @@ session() {
   wait "$program_pid" || status=$?
   program_pid=
   [ "$status" -eq 0 ] || fail "$name: exit code $status; output: $(cat "$scratch/$name.log")"
-  "$game_check" "$verdict" "$before" "$folder" || fail "$name: the game folder is not as it must be"
+  local seconds=()
+  [ "$verdict" = rewritten ] && seconds=("$started" "$(date +%s)")
+  "$game_check" "$verdict" "$before" "$folder" "${seconds[@]}" ||
+    fail "$name: the game folder is not as it must be"
   echo "window e2e: $name: exit code 0, data files $verdict"
 }
 

@@ -88,12 +88,13 @@ windows_path() {
   fi
 }
 
+# judge VERDICT [FIRST_SECOND LAST_SECOND]: the seconds the program may have seeded its run with.
 judge() {
   local before_path folder_path
   before_path=$(windows_path "$before") || fail "no Windows path for $before"
   folder_path=$(windows_path "$folder") || fail "no Windows path for $folder"
-  wine "$game_check" "$1" "$before_path" "$folder_path" ||
-    fail "the game folder is not as it must be ($1; game_check $before_path $folder_path)"
+  wine "$game_check" "$1" "$before_path" "$folder_path" "${@:2}" ||
+    fail "the game folder is not as it must be ($*; game_check $before_path $folder_path)"
 }
 
 # The whole folder as it was, to the byte, with nothing added (no temporary file left).
@@ -115,6 +116,7 @@ if [ "$action" = missing-gl ]; then
   rm "$before/ctp2_data/english/gamedata/gl_str.txt" "$folder/ctp2_data/english/gamedata/gl_str.txt"
 fi
 
+started=$(date +%s)
 (cd "$folder" && exec wine "$program") >"$scratch/program.log" 2>&1 &
 program_pid=$!
 appeared_or_ended() { shown "$title" || ended; }
@@ -204,7 +206,7 @@ wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit code $status"
 case "$action" in
-yes) judge rewritten ;;
+yes) judge rewritten "$started" "$(date +%s)" ;;
 missing-gl) untouched ;; # game_check judges complete games only
 *) judge unchanged ;;
 esac
