@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -37,9 +38,19 @@ void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Cap
     std::fprintf(stderr, "%s\n", Text.c_str());
     return;
   }
-  QMessageBox Box(Icon, Caption, QString::fromLocal8Bit(Text), QMessageBox::Ok, MainWindow());
+  // The window waits as it did before the box: with the keyboard where it was. The window keeps
+  // that control even while it is not active, as between two boxes in a row.
+  QWidget* Owner = MainWindow();
+  const QPointer<QWidget> Focused = Owner != nullptr && Owner->focusWidget() != nullptr
+                                        ? Owner->focusWidget()
+                                        : QApplication::focusWidget();
+  QMessageBox Box(Icon, Caption, QString::fromLocal8Bit(Text), QMessageBox::Ok, Owner);
   Box.setTextFormat(Qt::PlainText);
   Box.exec();
+  if (Focused != nullptr) {
+    Focused->activateWindow();
+    Focused->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 QString Title() {

@@ -161,6 +161,15 @@ int Writable(const std::string& path) {
 }
 
 int ListFolders(const std::string& folder, std::vector<std::string>* names) {
+  // Nothing there, or a file where the folder would be: no folders in it either way.
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const int code = LastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return 0;
+  }
   WIN32_FIND_DATAA found;
   // Closed on every way out: memory may run out while the names are gathered.
   struct Closer {
@@ -168,8 +177,7 @@ int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   };
   HANDLE first = FindFirstFileA((folder + "\\*").c_str(), &found);
   if (first == INVALID_HANDLE_VALUE) {
-    const int code = LastError();
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
+    return LastError();
   }
   const std::unique_ptr<void, Closer> search(first);
   do {

@@ -42,7 +42,13 @@ std::string Title() {
 }
 
 void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
+  // The window waits as it did before the box: with the keyboard on the control that had it.
+  // Windows gives the activated owner the focus itself, not its control.
+  HWND Focused = GetFocus();
   MessageBoxA(OwnerWindow(), Text.c_str(), Caption.c_str(), Flags);
+  if (Focused != nullptr && IsWindow(Focused)) {
+    SetFocus(Focused);
+  }
 }
 
 // The button of the form that Enter or Escape clicks: for Enter the focused button, or else

@@ -65,6 +65,12 @@ bool ShowAndActivate() {
 // Everything a user can see of the window, to tell that a failed run left it unchanged.
 QStringList Appearance() {
   QStringList Seen{Window()->windowTitle(), QString::number(Window()->isVisible())};
+  // Where the keyboard is: after a box the window must wait as it did before.
+  const QWidget* Focused = QApplication::focusWidget();
+  Seen << QStringLiteral("focus %1")
+              .arg(Focused != nullptr ? Focused->metaObject()->className() : "nowhere");
+  if (auto* Button = qobject_cast<const QPushButton*>(Focused))
+    Seen << Button->text();
   for (QWidget* Child : Window()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     QString Text;
     if (auto* Label = qobject_cast<QLabel*>(Child))
@@ -415,7 +421,7 @@ void MainWindowTest::missingDataFileKeepsTheWindowAndYesRunsAgain() {
     QVERIFY(Error.Modal);
   }
   QVERIFY(MainForm->Visible());
-  QCOMPARE(Appearance(), Before);
+  QTRY_COMPARE_WITH_TIMEOUT(Appearance(), Before, 5000); // the window is active again
   // Nothing but the missing file differs: the run opened and created nothing.
   const auto Problems = Fixture.Unchanged();
   QCOMPARE(Problems.size(), std::size_t{1});
@@ -458,7 +464,7 @@ void MainWindowTest::exceptionInARunIsShownAndTheWindowStays() {
     QCOMPARE(Boxes.Shown().front().Icon, QMessageBox::Critical);
   }
   QVERIFY(MainForm->Visible());
-  QCOMPARE(Appearance(), Before);
+  QTRY_COMPARE_WITH_TIMEOUT(Appearance(), Before, 5000); // the window is active again
   // Nothing is replaced before every temporary file is complete, and none is left behind.
   const auto Untouched = Fixture.Unchanged();
   QVERIFY2(Untouched.empty(), qPrintable(Joined(Untouched)));

@@ -39,7 +39,7 @@ TEST(ListFolders, FindsNoneInAFolderThatIsNotThere) {
   EXPECT_TRUE(platform::ListFolders(folder / "Scenarios", &names, &error));
   EXPECT_TRUE(names.empty());
   folder.Put("Scenarios", "a file where a folder might be");
-  EXPECT_TRUE(platform::ListFolders(folder / "Scenarios", &names, &error));
+  EXPECT_TRUE(platform::ListFolders(folder / "Scenarios", &names, &error)) << error.Describe();
   EXPECT_TRUE(names.empty());
 }
 
@@ -83,11 +83,10 @@ TEST(CheckReplaceable, RefusesAReadOnlyFileAsAWriteOfIt) {
   EXPECT_TRUE(platform::CheckReplaceable(table, &error));
   fs::permissions(table, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  // Whoever may write it anyway (root on POSIX) may replace it too.
-  if (std::ofstream(table, std::ios::app)) {
-    fs::permissions(table, fs::perms::owner_write, fs::perm_options::add);
+  // Who may write a file without write permission (root on POSIX) may replace it too; the
+  // Windows attribute refuses everyone.
+  if (std::ofstream(table, std::ios::app) && platform::CheckReplaceable(table, &error))
     GTEST_SKIP() << "this user may write read-only files";
-  }
   EXPECT_FALSE(platform::CheckReplaceable(table, &error));
   EXPECT_EQ(error.operation, platform::FileOp::Write);
   EXPECT_EQ(error.path, table);

@@ -376,6 +376,24 @@ TEST_F(Win32Ui, ExceptionFromAClickIsShownAndTheWindowStays) {
   EXPECT_EQ(GetFocus(), Window(*Form->Yes)) << "the focus comes back where it was";
 }
 
+TEST_F(Win32Ui, AfterEveryBoxTheFocusIsWhereItWas) {
+  // "No" has it, and a run shows two boxes in a row, as for a missing gl_str.txt.
+  SetFocus(Window(*Form->No));
+  Pump();
+  ASSERT_EQ(GetFocus(), Window(*Form->No));
+  for (int Box = 0; Box < 2; ++Box) {
+    const SeenBox Seen = WhileBoxShows([Box] {
+      if (Box == 0)
+        ShowMessage("File 'gl_str.txt' not found");
+      else
+        Application->MessageBox("File 'gl_str.txt' not found", "Error", mbIconError);
+    });
+    ASSERT_TRUE(Seen.Seen);
+    Pump();
+    EXPECT_EQ(GetFocus(), Window(*Form->No)) << "after box " << Box + 1;
+  }
+}
+
 TEST_F(Win32Ui, MessageBoxesAreModalOverTheMainWindow) {
   const SeenBox Error = WhileBoxShows(
       [] { Application->MessageBox("File 'gl_str.txt' not found", "Error", mbIconError); });
