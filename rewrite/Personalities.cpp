@@ -1,6 +1,7 @@
 #include "rewrite/Personalities.h"
 
 #include "personality/PersonalityName.h"
+#include "rewrite/Records.h"
 
 #include <string_view>
 
@@ -57,71 +58,15 @@ PersonalitiesHead ReadPersonalitiesHead(Cursor& reader) {
 }
 
 std::int64_t CopyWithoutEarlierRecords(Cursor& reader, Splice& splice) {
-  int depth = 0;
-  std::int64_t record_from = -1; // where the block open at the outermost level began
-  // Where the run of blanks and line ends before the next name began; -1: none is open.
-  std::int64_t white_from = -1;
-  for (;;) {
-    if (PassComment(reader)) {
-      white_from = -1;
-      continue;
+  RecordReader records(reader, false); // the rest begins behind the head's "}"
+  while (const std::optional<Record> record = records.Next()) {
+    if (record->end < 0)
+      return record->name_from;
+    if (IsEarlierRunsRecord(record->name)) {
+      splice.KeepTo(record->white_from);
+      splice.DropTo(record->end);
     }
-    const int c = reader.Peek();
-    if (c < 0)
-      break;
-    if (depth > 0) {
-      reader.Skip();
-      depth += c == '{' ? 1 : c == '}' ? -1 : 0;
-      continue;
-    }
-    if (IsWhite(c)) {
-      if (white_from < 0)
-        white_from = reader.Position();
-      reader.Skip();
-      continue;
-    }
-    if (!IsNameByte(c)) {
-      if (c == '{') {
-        depth = 1;
-        record_from = reader.Position();
-      }
-      reader.Skip();
-      white_from = -1;
-      continue;
-    }
-    const std::int64_t name_from = reader.Position();
-    const std::int64_t from = white_from >= 0 ? white_from : name_from;
-    white_from = -1;
-    const std::string name = TakeName(reader);
-    // A record: the name, white, "{". Otherwise the white after the name may stand before
-    // the next name.
-    std::int64_t after_name = reader.Position();
-    while (IsWhite(reader.Peek()))
-      reader.Skip();
-    if (reader.Peek() != '{') {
-      if (reader.Position() > after_name)
-        white_from = after_name;
-      continue;
-    }
-    reader.Skip();
-    record_from = name_from;
-    if (!IsEarlierRunsRecord(name)) {
-      depth = 1;
-      continue;
-    }
-    // Passed whole, nested blocks and comments included.
-    for (depth = 1; depth > 0;) {
-      if (PassComment(reader))
-        continue;
-      const int inner = reader.Peek();
-      if (inner < 0)
-        return record_from;
-      reader.Skip();
-      depth += inner == '{' ? 1 : inner == '}' ? -1 : 0;
-    }
-    splice.KeepTo(from);
-    splice.DropTo(reader.Position());
   }
   splice.KeepTo(reader.Position());
-  return depth == 0 ? -1 : record_from;
+  return -1;
 }
