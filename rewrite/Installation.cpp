@@ -68,7 +68,6 @@ Installation Installation::Main() {
   installation.civilisation = InFolder({"ctp2_data", "default", "gamedata"}, "civilisation.txt");
   installation.personalities = InFolder({"ctp2_data", "default", "aidata"}, "personalities.txt");
   installation.english = Table({"ctp2_data", "english", "gamedata"});
-  installation.english.shown = installation.english.path;
   installation.strategies = InFolder({"ctp2_data", "default", "aidata"}, "strategies.txt");
   installation.strategies.shown = installation.strategies.path;
   return installation;

@@ -116,16 +116,17 @@ void CopyWithoutEarlierDescriptions(File& table, File& out) {
 
 bool RewriteTable(File& table, File& out, const TableAnchor& anchor,
                   const std::vector<std::string>& lines, std::string_view eol) {
+  // Without the English anchor the whole table is the head, and nothing follows the new lines.
+  bool anchored = true;
   if (!anchor.key.empty()) {
     if (!CopyThroughKeyLine(table, out, anchor.key))
       return false;
-  } else if (CopyPastMarker(table, 0, anchor.text, &out) < 0) {
-    for (const std::string& line : lines)
-      out.Write(std::string(eol) + line);
-    return true; // no anchor: the new lines go at the end, and nothing is removed
+  } else {
+    anchored = CopyPastMarker(table, 0, anchor.text, &out) >= 0;
   }
   for (const std::string& line : lines)
     out.Write(std::string(eol) + line);
-  CopyWithoutEarlierDescriptions(table, out);
+  if (anchored)
+    CopyWithoutEarlierDescriptions(table, out);
   return true;
 }
