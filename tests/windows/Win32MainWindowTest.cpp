@@ -2,6 +2,8 @@
 // note's 21 lines each fit on one row and all fit in the box, every control lies inside the
 // client area, and "Yes" has the focus.
 
+#include "Pump.h"
+
 #include "app/QuilmarchMain.h"
 #include "platform/win32/Win32Ui.h"
 
@@ -20,11 +22,11 @@ protected:
 
   void SetUp() override {
     MainForm->Show();
-    MSG Message;
-    while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
-      Win32HandleMessage(Message);
-    }
+    Pump();
     ASSERT_TRUE(MainForm->Visible());
+    // Every test starts from a window that has the keyboard, once the display has given it.
+    ASSERT_TRUE(PumpUntil([] { return GetFocus() != nullptr; }))
+        << "the shown window never got the keyboard";
   }
   void TearDown() override { MainForm->TForm::Close(); }
 };

@@ -1,8 +1,10 @@
 // The Win32 backend of the window toolkit, driven through its own event loop: focus, the Tab
 // chain, Enter and Escape, the read-only note, placement, closing and exceptions.
 
-#include "platform/win32/Win32Ui.h"
+#include "Pump.h"
+
 #include "platform/Ui.h"
+#include "platform/win32/Win32Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -52,16 +54,6 @@ public:
 };
 
 TTestForm* Form = nullptr;
-
-void Pump() {
-  MSG Message;
-  while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
-    if (Message.message == WM_QUIT) {
-      continue; // only Run's loop stops on it
-    }
-    Win32HandleMessage(Message);
-  }
-}
 
 // A key press as the keyboard delivers it: to the window with the focus, through the queue.
 void Press(UINT Key) {
@@ -157,6 +149,9 @@ protected:
     Form->Show();
     Pump();
     ASSERT_TRUE(Form->Visible());
+    // Every test starts from a window that has the keyboard, once the display has given it.
+    ASSERT_TRUE(PumpUntil([] { return GetFocus() != nullptr; }))
+        << "the shown window never got the keyboard";
   }
 
   void TearDown() override {
