@@ -24,11 +24,10 @@ protected:
     MainForm->Show();
     Pump();
     ASSERT_TRUE(MainForm->Visible());
-    // Every test starts from a window that has the keyboard, once the display has given it.
-    ASSERT_TRUE(PumpUntil([] { return GetFocus() != nullptr; }))
-        << "the shown window never got the keyboard";
   }
-  void TearDown() override { MainForm->TForm::Close(); }
+  // The window stays shown for the next test, which shows it again: under Wine a window shown
+  // anew after it was hidden does not always get the keyboard back from the display.
+  void TearDown() override { Pump(); }
 };
 
 TEST_F(Win32MainWindow, TheNotesLinesEachFitOnOneRowAndAllFitInTheBox) {
@@ -71,7 +70,8 @@ TEST_F(Win32MainWindow, EveryControlLiesInsideTheClientArea) {
 }
 
 TEST_F(Win32MainWindow, OpensWithTheFocusOnYesAndItsCaption) {
-  EXPECT_EQ(GetFocus(), Win32Window(*MainForm->Proceed));
+  // Once the display has given the shown window the keyboard.
+  EXPECT_TRUE(PumpUntil([] { return GetFocus() == Win32Window(*MainForm->Proceed); }));
   char Caption[128] = {};
   GetWindowTextA(Win32Window(*MainForm), Caption, sizeof Caption);
   EXPECT_STREQ(Caption, "Quilmarch for \"Call To Power II\"");

@@ -154,10 +154,9 @@ protected:
         << "the shown window never got the keyboard";
   }
 
-  void TearDown() override {
-    Form->Close();
-    Pump();
-  }
+  // The window stays shown for the next test, which shows it again: under Wine a window shown
+  // anew after it was hidden does not always get the keyboard back from the display.
+  void TearDown() override { Pump(); }
 
   static HWND Window(const TControl& Control) { return Win32Window(Control); }
 
