@@ -6,6 +6,7 @@
 // load together with the main personalities.txt must get the new descriptions: those of the
 // other languages, and those of the scenarios that play with the main personalities.
 
+#include "personality/Language.h"
 #include "rewrite/RunMessages.h"
 
 #include <optional>
@@ -19,6 +20,9 @@ struct GameFile {
   std::string temp_path; // beside it, its name with "~" in front
   std::string folder;    // where both live
   std::string ordered;   // the path with "/": the tables are replaced in this order
+  // Of a string table: the language its descriptions are written in, named by the folder
+  // above its gamedata folder.
+  Language language = Language::English;
 };
 
 // A scenario folder that plays with the main personalities.txt but reads strategies.txt of
