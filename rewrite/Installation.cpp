@@ -22,6 +22,9 @@ GameFile InFolder(std::initializer_list<std::string_view> folder, const std::str
   std::string temp = "~";
   temp += name;
   file.temp_path = JoinPath({file.folder, temp});
+  std::string old = "~old-";
+  old += name;
+  file.old_path = JoinPath({file.folder, old});
   for (std::string_view part : folder)
     (file.ordered += part) += '/';
   file.ordered += name;

@@ -33,6 +33,7 @@ enum class Refusal {
   ScenarioWithoutCivilisation, // a scenario with personalities.txt but no civilisation.txt
   MissingStrategies,           // strategies.txt lacks strategies the new records would name
   ScenarioMissingStrategies,   // a scenario's own strategies.txt lacks them
+  NoRecord,                    // personalities.txt: empty, or no record that closes
 };
 
 // What was found where the run refuses: as much as the case has.
@@ -44,16 +45,39 @@ struct Found {
 };
 std::string Refused(Refusal why, const Found& found = {});
 
-// A replace failed after others had succeeded: the game's files no longer match each other.
-std::string ReplacedPart(const std::vector<std::string>& replaced,
-                         const std::vector<std::string>& not_replaced,
-                         const std::vector<std::string>& kept_temps,
-                         const platform::FileError& error);
+// A replace failed after others had succeeded, and the files already replaced were put back.
+// not_durable: the system could not confirm that the renames that put them back are on disk.
+std::string PutBack(const platform::FileError& error, bool not_durable);
+
+// A replace failed, and so did putting back the files already replaced (trouble): new files
+// (replaced) and old ones (not_replaced) stand side by side. Of each file that is new, the old
+// version is kept under its "~old-" name (kept_old); of each that is old, the new version
+// under its "~" name (kept_new).
+std::string PutBackFailed(const platform::FileError& error, const platform::FileError& trouble,
+                          const std::vector<std::string>& replaced,
+                          const std::vector<std::string>& not_replaced,
+                          const std::vector<std::string>& kept_old,
+                          const std::vector<std::string>& kept_new);
 
 // Everything was replaced, but the system could not confirm that the renames are on disk.
 std::string NotDurable(const platform::FileError& error);
 
+// Every file was replaced; the box exists for what LeftBehind appends.
+std::string Completed();
+
 // Appended when a temporary file that should have gone could not be removed.
 std::string LeftBehind(const platform::FileError& error);
+
+// Another copy of the program is changing this game's files.
+std::string AlreadyRunning();
+
+// The program was started in its backup folder.
+std::string InBackupFolder();
+
+// Something other than a folder (wanted_folder) or a copy stands at path in the backup.
+std::string BackupInTheWay(const std::string& path, bool wanted_folder);
+
+// Names, joined with commas and "and"; of more than five, five and "and N more".
+std::string Listed(const std::vector<std::string>& names);
 
 } // namespace messages

@@ -12,6 +12,16 @@ namespace fs = std::filesystem;
 
 namespace installation {
 
+std::string BackupOf(const std::string& path) {
+  return std::string(BackupFolder) + "/" + path;
+}
+
+std::string OldOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "~old-" + path
+                                    : path.substr(0, slash + 1) + "~old-" + path.substr(slash + 1);
+}
+
 std::string TempOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
@@ -56,7 +66,7 @@ Files Read(const fs::path& root) {
 std::vector<std::string> Temporaries(const Files& files) {
   std::vector<std::string> temporaries;
   for (const auto& [path, bytes] : files) {
-    if (FileName(path).starts_with("~"))
+    if (FileName(path).starts_with("~") && path != LockPath)
       temporaries.push_back(path);
   }
   return temporaries;

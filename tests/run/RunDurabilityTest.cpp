@@ -114,13 +114,7 @@ void Put(const std::string& path, const std::string& bytes) {
 
 // What the system says when the seam fails an operation of kind op on path.
 platform::FileError InjectedFault(FileOp op, const std::string& path) {
-  platform::FileError error;
-  error.operation = op;
-  error.path = path;
-  error.code = platform::sys::FaultCode(op);
-  error.reason = platform::sys::ErrorText(error.code);
-  error.access_denied = platform::sys::IsAccessDenied(error.code);
-  return error;
+  return platform::FileError::Of(op, path, platform::sys::FaultCode(op));
 }
 
 // A file that takes the file layer several blocks to write.

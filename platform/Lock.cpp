@@ -1,0 +1,41 @@
+#include "platform/Lock.h"
+
+#include "platform/FileFaults.h"
+#include "platform/SystemFile.h"
+
+namespace platform {
+
+Lock::Outcome Lock::Take(const std::string& path, std::unique_ptr<Lock>* lock,
+                         FileError* error) {
+  lock->reset();
+  sys::Native native = sys::NoNative;
+  int code = faults::Strike(FileOp::Lock, path);
+  if (code == 0)
+    code = sys::Lock(path, &native);
+  if (code == 0) {
+    // Closed again should memory run out before the Lock holds it.
+    struct Guard {
+      sys::Native native;
+      ~Guard() {
+        if (native != sys::NoNative)
+          sys::Close(native);
+      }
+    } guard{native};
+    lock->reset(new Lock(native));
+    guard.native = sys::NoNative;
+    return Outcome::Held;
+  }
+  if (sys::IsLockTaken(code))
+    return Outcome::Taken;
+  if (sys::IsLockUnsupported(code))
+    return Outcome::Unsupported;
+  if (error)
+    *error = FileError::Of(FileOp::Lock, path, code);
+  return Outcome::Failed;
+}
+
+Lock::~Lock() {
+  sys::Close(native_);
+}
+
+} // namespace platform

@@ -1,0 +1,180 @@
+#include "rewrite/Commit.h"
+
+#include "platform/EndRequests.h"
+#include "platform/File.h"
+#include "rewrite/Copy.h"
+#include "rewrite/RunMessages.h"
+
+#include <algorithm>
+
+namespace {
+
+using platform::FileError;
+
+struct Entry {
+  const GameFile* file = nullptr;
+  TempFile* temp = nullptr;
+  bool old_named = false;  // its old name stands beside it
+  bool old_copied = false; // as a copy, not as a second name of the file itself
+  bool replaced = false;
+};
+
+class Committing {
+public:
+  explicit Committing(const std::vector<Replacing>& files) {
+    for (const Replacing& file : files)
+      entries_.push_back({file.file, file.temp});
+  }
+
+  Committed Run();
+
+private:
+  bool NameOld(Entry& entry, FileError* error);
+  Committed PutBack(std::size_t failed, const FileError& error);
+  // Every folder that received a rename, each once; the first failure.
+  Stop SyncFolders();
+  // Removes the old names still standing and the new versions not kept; what the player must
+  // hear about one that could not be removed.
+  std::string Tidy();
+
+  std::vector<Entry> entries_;
+  std::vector<std::string> folders_; // that received a rename, in order
+};
+
+bool Committing::NameOld(Entry& entry, FileError* error) {
+  const GameFile& file = *entry.file;
+  // Whatever stands there was left by a run that was ended: a name of an old version, nobody's.
+  if (!platform::DeleteFile(file.old_path, error, /*missing_ok=*/true))
+    return false;
+  if (platform::LinkFile(file.path, file.old_path, error)) {
+    entry.old_named = true;
+    return true;
+  }
+  if (error->cause != platform::Cause::Unsupported)
+    return false;
+  // No second names on this file system (FAT, some network folders): a copy stands in. It
+  // serves this run only, should a replace fail, and is synced only then.
+  platform::FileHandle copy =
+      platform::FileCreate(file.old_path, error, platform::CreateMode::Exclusive);
+  if (!copy)
+    return false;
+  entry.old_named = entry.old_copied = true;
+  if (!CopyInto(file.path, *copy, error))
+    return false;
+  platform::TakeAttributes(*copy, file.path, file.path);
+  if (!copy->Close()) {
+    *error = *copy->Error();
+    return false;
+  }
+  return true;
+}
+
+Stop Committing::SyncFolders() {
+  // Every folder is tried, whatever an earlier one reported: each makes its renames last.
+  Stop trouble;
+  for (const std::string& folder : folders_) {
+    FileError error;
+    if (!platform::SyncFolder(folder, &error) && !trouble)
+      trouble = messages::NotDurable(error);
+  }
+  return trouble;
+}
+
+std::string Committing::Tidy() {
+  std::string trouble;
+  for (Entry& entry : entries_) {
+    FileError error;
+    bool removed = true;
+    if (entry.temp && !entry.temp->Done())
+      removed = entry.temp->Discard(&error);
+    if (removed && entry.old_named) {
+      removed = platform::DeleteFile(entry.file->old_path, &error, /*missing_ok=*/true);
+      entry.old_named = !removed;
+    }
+    if (!removed && trouble.empty())
+      trouble = messages::LeftBehind(error);
+  }
+  return trouble;
+}
+
+Committed Committing::PutBack(std::size_t failed, const FileError& error) {
+  // In reverse order, each by renaming its old name over it.
+  std::vector<std::string> still_new;
+  FileError trouble;
+  for (std::size_t i = failed; i-- > 0;) {
+    Entry& entry = entries_[i];
+    FileError why;
+    bool back = true;
+    if (entry.old_copied) {
+      // Renamed over the file only once what it holds is on the disk.
+      platform::FileHandle copy = platform::FileOpen(entry.file->old_path, 0, &why);
+      back = copy && copy->Sync() && copy->Close();
+      if (copy && copy->Error())
+        why = *copy->Error();
+    }
+    if (back && platform::RenameFile(entry.file->old_path, entry.file->path, &why)) {
+      entry.replaced = entry.old_named = false;
+      continue;
+    }
+    if (still_new.empty())
+      trouble = why;
+    still_new.insert(still_new.begin(), entry.file->shown);
+  }
+  const Stop not_durable = SyncFolders();
+  if (still_new.empty()) {
+    const std::string left = Tidy();
+    return {messages::PutBack(error, not_durable.has_value()) + left, false};
+  }
+  // New and old side by side: keep every version, the old under its old name and the new that
+  // did not replace its file under its temporary name, and say which is which.
+  std::vector<std::string> old_files, kept_new, kept_old;
+  for (Entry& entry : entries_) {
+    if (entry.replaced) {
+      kept_old.push_back(entry.file->old_path);
+      continue;
+    }
+    old_files.push_back(entry.file->shown);
+    if (entry.temp && !entry.temp->Done()) {
+      kept_new.push_back(entry.temp->Path());
+      entry.temp->KeepInPlace();
+    }
+    FileError ignored;
+    if (entry.old_named && platform::DeleteFile(entry.file->old_path, &ignored, true))
+      entry.old_named = false;
+  }
+  return {messages::PutBackFailed(error, trouble, still_new, old_files, kept_old, kept_new), false};
+}
+
+Committed Committing::Run() {
+  const platform::EndRequestsHeld held;
+  FileError error;
+  for (Entry& entry : entries_) {
+    if (!NameOld(entry, &error))
+      return {messages::NothingChanged(error) + Tidy(), false};
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
+    if (!entry.temp->Keep(&error)) {
+      if (i == 0)
+        return {messages::NothingChanged(error) + Tidy(), false};
+      return PutBack(i, error);
+    }
+    entry.replaced = true;
+    if (std::find(folders_.begin(), folders_.end(), entry.file->folder) == folders_.end())
+      folders_.push_back(entry.file->folder);
+  }
+  // Every file new: the run is done, whatever the system could not confirm.
+  const Stop not_durable = SyncFolders();
+  const std::string left = Tidy();
+  if (not_durable)
+    return {*not_durable + left, true};
+  if (!left.empty())
+    return {messages::Completed() + left, true};
+  return {std::nullopt, true};
+}
+
+} // namespace
+
+Committed Commit(const std::vector<Replacing>& files) {
+  return Committing(files).Run();
+}
