@@ -82,9 +82,12 @@ std::vector<std::string> Unexpected(const Files& expected, const fs::path& root)
   std::vector<std::string> unexpected;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string path = fs::relative(entry.path(), root).generic_string();
+    // A run that stops may leave folders of the backup that it made for copies to come.
     const bool known = entry.is_symlink()        ? false
                        : entry.is_regular_file() ? expected.contains(path)
-                       : entry.is_directory()    ? folders.contains(path)
+                       : entry.is_directory()    ? folders.contains(path) ||
+                                                    path == BackupFolder ||
+                                                    path.starts_with(BackupOf(""))
                                                  : false;
     if (!known)
       unexpected.push_back(path);

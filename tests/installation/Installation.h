@@ -43,7 +43,8 @@ Files Read(const std::filesystem::path& root);
 // The paths whose file name begins with "~": temporary files of a run (the lock is none).
 std::vector<std::string> Temporaries(const Files& files);
 // What stands below root besides the files of expected and the folders that hold them: files
-// a run left, links, empty folders. Relative, '/'-separated, sorted.
+// a run left, links, empty folders (but for those of the backup, which a run that stopped may
+// have made for copies to come). Relative, '/'-separated, sorted.
 std::vector<std::string> Unexpected(const Files& expected, const std::filesystem::path& root);
 
 // Where two installations first differ: the first path (in path order) that one lacks or whose

@@ -59,7 +59,7 @@ std::string Describe(const std::vector<Shown>& shown) {
 }
 
 // What the run did that the model says it must not; empty when they agree.
-std::string Disagreement(const Files& old, const installation::Result& model,
+std::string Disagreement(const installation::Result& model,
                          const Observed& seen) {
   std::string what;
   const std::vector<std::string> temporaries = installation::Temporaries(seen.files);
@@ -88,7 +88,7 @@ std::string Disagreement(const Files& old, const installation::Result& model,
   if (expected.empty() ? !one_box : seen.host.shown != expected)
     what += std::string("the model refuses (") + installation::Describe(model.outcome) +
             "), the run showed " + Describe(seen.host.shown) + "; ";
-  const std::string difference = installation::FirstDifference(seen.files, old);
+  const std::string difference = installation::FirstDifference(seen.files, model.files);
   if (!difference.empty())
     what += std::string("the model refuses (") + installation::Describe(model.outcome) +
             "), the run changed the files: " + difference + "; ";
@@ -110,7 +110,7 @@ public:
       const installation::Result model = installation::Model(now, run_seed);
       const Observed seen = RunOn(now, run_seed);
       ++outcomes_[model.outcome];
-      std::string what = Disagreement(now, model, seen);
+      std::string what = Disagreement(model, seen);
       const std::vector<std::string> regressions =
           installation::Regressions(before, installation::Check(seen.files));
       for (std::size_t i = 0; i < regressions.size() && i < 3; ++i)
