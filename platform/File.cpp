@@ -119,9 +119,9 @@ const char* FileOpName(FileOp op) {
   case FileOp::Lock:
     return "lock";
   case FileOp::Own:
-    return "set the owner and permissions of";
+    return "own";
   case FileOp::MakeFolder:
-    return "create the folder";
+    return "make_folder";
   }
   return "?";
 }
@@ -163,6 +163,12 @@ std::string FileError::Describe() const {
     break;
   case FileOp::Link:
     text += "give '" + path + "' the second name '" + target + "'";
+    break;
+  case FileOp::Own:
+    text += "set the owner and permissions of '" + path + "'";
+    break;
+  case FileOp::MakeFolder:
+    text += "create the folder '" + path + "'";
     break;
   default:
     text += std::string(FileOpName(operation)) + " '" + path + "'";

@@ -23,7 +23,7 @@ enum class FileOp {
   MakeFolder, // creating a folder
 };
 inline constexpr int FileOpCount = 13;
-const char* FileOpName(FileOp op); // "open", "create", "read", ...
+const char* FileOpName(FileOp op); // "open", "create", "read", ... (a word of a test's name)
 
 // How an injected fault fails: with the operation's usual error (EIO for a read, ENOSPC for a
 // write, ...), or with the error of one of the cases a caller must tell apart.

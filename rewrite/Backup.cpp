@@ -90,8 +90,10 @@ Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
   // The copies to come must not go with the folder that holds them.
   for (const std::string& folder : folders.MadeIn()) {
     FileError error;
-    if (!platform::SyncFolder(folder, &error))
+    if (!platform::SyncFolder(folder, &error)) {
+      error.path = platform::CurrentFolder(); // the game folder, by a name the player knows
       return messages::NothingChanged(error);
+    }
   }
   const std::string path = JoinPath({BackupFolderName, "~lock"});
   FileError error;

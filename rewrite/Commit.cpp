@@ -82,17 +82,19 @@ Stop Committing::SyncFolders() {
 
 std::string Committing::Tidy() {
   std::string trouble;
+  const auto report = [&trouble](const FileError& error) {
+    if (trouble.empty())
+      trouble = messages::LeftBehind(error);
+  };
   for (Entry& entry : entries_) {
     FileError error;
-    bool removed = true;
-    if (entry.temp && !entry.temp->Done())
-      removed = entry.temp->Discard(&error);
-    if (removed && entry.old_named) {
-      removed = platform::DeleteFile(entry.file->old_path, &error, /*missing_ok=*/true);
-      entry.old_named = !removed;
+    if (entry.temp && !entry.temp->Done() && !entry.temp->Discard(&error))
+      report(error);
+    if (entry.old_named) {
+      entry.old_named = !platform::DeleteFile(entry.file->old_path, &error, /*missing_ok=*/true);
+      if (entry.old_named)
+        report(error);
     }
-    if (!removed && trouble.empty())
-      trouble = messages::LeftBehind(error);
   }
   return trouble;
 }

@@ -107,6 +107,18 @@ std::vector<std::string> NotUnchanged(const Files& before, const Files& after) {
   return problems;
 }
 
+std::vector<std::string> NotUnchangedButKept(const Files& before, const Files& after) {
+  Files kept = before;
+  for (const auto& [path, bytes] : after) {
+    if (before.contains(path) || !path.starts_with(BackupOf("")) || path == LockPath)
+      continue;
+    const auto original = before.find(path.substr(BackupOf("").size()));
+    if (original != before.end() && original->second == bytes)
+      kept.insert({path, bytes});
+  }
+  return NotUnchanged(kept, after);
+}
+
 namespace {
 
 const std::string* Find(const Files& files, const std::string& path) {

@@ -29,6 +29,10 @@ std::vector<std::string> NotRewritten(const Files& before, const Files& after);
 // but for the empty lock file that a run leaves in the backup.
 std::vector<std::string> NotUnchanged(const Files& before, const Files& after);
 
+// What a run that stopped before anything was replaced may leave: before to the byte, but for
+// the lock and copies of original files in the backup, each a copy of its file in before.
+std::vector<std::string> NotUnchangedButKept(const Files& before, const Files& after);
+
 // What a fault or a crash may leave: every file of old or of new holds in now exactly its old
 // or its new content, each file on its own (a file that one of them lacks may be missing). One
 // line for each file that holds neither. Files of now that are in neither old nor new are not

@@ -238,7 +238,9 @@ struct Sweep {
     if (failed.errors.size() == 1) {
       const std::string& box = failed.errors[0];
       EXPECT_EQ(failed.captions[0], "Error");
-      EXPECT_NE(box.find("'" + struck.path + "'"), std::string::npos) << box;
+      // The game folder by its whole path: "." says nothing to a player.
+      const std::string named = struck.path == "." ? folder.Path().string() : struck.path;
+      EXPECT_NE(box.find("'" + named + "'"), std::string::npos) << box;
       if (moment == Moment::BetweenTwoReplaces) {
         EXPECT_NE(box.find("put back: the game's files are as they were"), std::string::npos)
             << box;

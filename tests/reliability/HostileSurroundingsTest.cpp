@@ -332,7 +332,7 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
     EXPECT_NE(outcome.output.find("error: Error: "), std::string::npos) << outcome.output;
     EXPECT_TRUE(Names(outcome.output, named)) << "the box does not name " << named << ":\n"
                                               << outcome.output;
-    EXPECT_EQ(installation::FirstDifference(after.files, before.files), "")
+    EXPECT_EQ(installation::NotUnchanged(before.files, after.files), std::vector<std::string>{})
         << "a refused run changed a file";
     EXPECT_EQ(after.unexpected, before.unexpected) << "a refused run left something behind";
   } else {

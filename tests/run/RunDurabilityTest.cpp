@@ -80,14 +80,19 @@ Journal RunJournaled(RecordingHost& host, std::uint64_t fail_delete = 0) {
   return journal;
 }
 
-// The temporary files of the run on game, in the order it creates them: what a completed run
-// creates (and renames over the data files).
+bool InBackup(const std::string& path) {
+  return fs::path(path).begin()->string() == installation::BackupFolder;
+}
+
+// The temporary files of the run on game beside the data files, in the order it creates them:
+// what a completed run creates (and renames over the data files).
 std::vector<std::string> TemporariesOf(const Game& game) {
   installation::GameFolder folder(game);
   RecordingHost host;
   const Journal journal = RunJournaled(host);
   EXPECT_TRUE(host.Closed());
-  const std::vector<std::string> created = PathsOf(journal, FileOp::Create);
+  std::vector<std::string> created = PathsOf(journal, FileOp::Create);
+  std::erase_if(created, InBackup);
   EXPECT_FALSE(created.empty());
   return created;
 }
@@ -246,12 +251,19 @@ TEST(RunDurability, DataFilesAreOnlyReadAndReplacedAndOnlyTemporariesRemoved) {
         data.push_back(entry.target);
     }
     ASSERT_FALSE(data.empty());
-    const std::vector<std::string> created = PathsOf(journal, FileOp::Create);
+    // What the run makes: its temporary files, and the second names of the data files.
+    std::vector<std::string> created = PathsOf(journal, FileOp::Create);
     ASSERT_FALSE(created.empty());
     for (const Operation& entry : journal) {
+      if (entry.op == FileOp::Link)
+        created.push_back(entry.target);
+    }
+    for (const Operation& entry : journal) {
       if (Contains(data, entry.path)) {
+        // A second name leaves the file as it is.
         EXPECT_TRUE(entry.op == FileOp::Open || entry.op == FileOp::Read ||
-                    entry.op == FileOp::Seek || entry.op == FileOp::Close)
+                    entry.op == FileOp::Seek || entry.op == FileOp::Close ||
+                    entry.op == FileOp::Link)
             << Show(entry) << ": a data file changed other than by a rename over it";
       }
       // Removed is only what stands where the run makes its own temporary files.
@@ -331,7 +343,7 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
 // removal of one of them fails too: the box says both.
 TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedInTheBox) {
   const Game game = installation::SampleGame();
-  std::uint64_t removals_before_replacing = 0;
+  std::uint64_t removals_before_replacing = 0, renames_before_replacing = 0;
   std::string first_renamed;
   {
     installation::GameFolder folder(game);
@@ -339,16 +351,17 @@ TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedI
     const Journal journal = RunJournaled(host);
     ASSERT_TRUE(host.Closed());
     for (const Operation& entry : journal) {
-      if (entry.op == FileOp::Rename) {
+      if (entry.op == FileOp::Rename && !InBackup(entry.path)) {
         first_renamed = entry.path;
         break;
       }
       removals_before_replacing += entry.op == FileOp::Delete;
+      renames_before_replacing += entry.op == FileOp::Rename; // into the backup
     }
   }
   installation::GameFolder folder(game);
   faults::Reset();
-  faults::FailNth(FileOp::Rename, 1);
+  faults::FailNth(FileOp::Rename, renames_before_replacing + 1);
   // The first removal after the failed rename: of the first new version.
   faults::AlsoFailNth(FileOp::Delete, removals_before_replacing + 1);
   RecordingHost host;

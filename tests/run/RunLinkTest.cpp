@@ -62,8 +62,20 @@ TEST(RunLinks, EveryPathToATableShowsTheNewVersion) {
     EXPECT_EQ(Contents(other), german) << other;
   EXPECT_TRUE(fs::is_symlink(scenario / "scen0000" / "italian"));
   EXPECT_TRUE(fs::is_symlink(scenario / "scen0001" / "german" / "gamedata" / "gl_str.txt"));
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path() != root / installation::LockPath) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
+    }
+  }
+  // One copy of each file replaced, under the path it was taken by (the first in the order of
+  // paths); the second name in another folder is a file of its own.
+  const fs::path backup = root / installation::BackupFolder;
+  EXPECT_EQ(Contents(backup / "Scenarios/MARCHES/scen0000/italian/gamedata/gl_str.txt"),
+            game.at(kGerman));
+  EXPECT_EQ(Contents(backup / "Scenarios/MARCHES/scen0002/german/gamedata/gl_str.txt"),
+            game.at(kGerman));
+  EXPECT_FALSE(fs::exists(backup / kGerman));
+  EXPECT_FALSE(fs::exists(backup / "Scenarios/MARCHES/scen0001"));
 }
 
 } // namespace

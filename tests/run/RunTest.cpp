@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "GameView.h"
 #include "Installation.h"
+#include "Judge.h"
 #include "Model.h"
 #include "RecordingHost.h"
 
@@ -267,22 +268,14 @@ std::vector<EdgeCase> EdgeCases() {
          EXPECT_EQ(ran.At(kPers), kPersonalities);
          EXPECT_EQ(ran.At(kEnglish), kDescriptions);
        }},
-      {"PersonalitiesWithoutClosingBrace", Game(kStandardCiv, "# none\r\nPERSONALITY_KAHN {\r\n"),
-       [](const Ran& ran) {
-         EXPECT_TRUE(ran.At(kPers).starts_with("# none\r\nPERSONALITY_KAHN {\r\n\r\n"));
-         EXPECT_EQ(Count(ran.At(kPers), "\r\n\r\nPERSONALITY_"), ran.model.distinct);
-       }},
       {"GlStrWithoutAnchor",
        Game(kStandardCiv, kPersonalities, "A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"),
        [](const Ran& ran) {
          EXPECT_TRUE(ran.At(kEnglish).starts_with("A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"
                                                   "\r\nPERSONALITY_"));
        }},
-      {"EmptyPersonalitiesAndGlStr", Game(kStandardCiv, "", ""),
-       [](const Ran& ran) {
-         EXPECT_TRUE(ran.At(kPers).starts_with("\r\n\r\nPERSONALITY_"));
-         EXPECT_TRUE(ran.At(kEnglish).starts_with("\r\nPERSONALITY_"));
-       }},
+      {"EmptyGlStr", Game(kStandardCiv, kPersonalities, ""),
+       [](const Ran& ran) { EXPECT_TRUE(ran.At(kEnglish).starts_with("\r\nPERSONALITY_")); }},
       {"EarlierRunsLinesGoTheGamesStay",
        Game(kStandardCiv, kPersonalities,
             "X \"Murderer\"\r\n  " + generated + "_DESCRIPTION\t\"a\"\r\nKEPT\r\n" +
@@ -426,6 +419,13 @@ std::vector<RefusalCase> RefusalCases() {
                               "PERSONALITY_MINIMALAVERAGEMILITARYPASSIVELAWFULGOOD {\r\n"
                               "  Exploration: Minimal\r\nPERSONALITY_GHANDI {\r\n}\r\n"),
        Outcome::UnclosedRecord, "personalities.txt the record (line 12) never ends"},
+      {"EmptyPersonalities", Game(kStandardCiv, ""), Outcome::NoRecord,
+       "personalities.txt holds no personality"},
+      {"PersonalitiesWithoutClosingBrace", Game(kStandardCiv, "# none\r\nPERSONALITY_KAHN {\r\n"),
+       Outcome::NoRecord, "personalities.txt holds no personality"},
+      {"PersonalitiesWithBracesButNoName",
+       Game(kStandardCiv, "# KAHN {\r\n{\r\n  Description PERSONALITY_KAHN_DESCRIPTION\r\n}\r\n"),
+       Outcome::NoRecord, "personalities.txt holds no personality"},
       {"ScenarioWithPersonalitiesButNoCivilisation", scenario, Outcome::ScenarioWithoutCivilisation,
        "has a personalities.txt of its own but no "
        "civilisation.txt"},
@@ -446,7 +446,7 @@ TEST(RunRefuses, CasesThatWouldLeaveAWayToPlayBrokenAndChangesNothing) {
     const std::string error = ran.host.OnlyError();
     EXPECT_NE(error.find(refusal.says), std::string::npos) << error;
     EXPECT_NE(error.find("Nothing was changed"), std::string::npos) << error;
-    EXPECT_EQ(installation::FirstDifference(ran.after, refusal.game), "");
+    EXPECT_EQ(installation::NotUnchanged(refusal.game, ran.after), std::vector<std::string>{});
   }
 }
 
