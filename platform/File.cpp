@@ -505,8 +505,7 @@ bool RenameFile(const std::string& from, const std::string& to, FileError* error
 }
 
 bool RenameNewFile(const std::string& from, const std::string& to, FileError* error) {
-  const int code =
-      Persistently(FileOp::Rename, from, to, [&] { return sys::RenameNew(from, to); });
+  const int code = Persistently(FileOp::Rename, from, to, [&] { return sys::RenameNew(from, to); });
   if (code == 0)
     return true;
   Report(error, Diagnosed(FileOp::Rename, from, code, to));
@@ -548,9 +547,8 @@ bool SyncFolder(const std::string& folder, FileError* error) {
 bool TakeAttributes(File& file, const std::string& like, const std::string& owner) {
   if (!file.IsOpen() || file.Error())
     return false;
-  const int code = Checked(FileOp::Own, file.Path(), [&] {
-    return sys::TakeAttributes(file.native_, like, owner);
-  });
+  const int code = Checked(FileOp::Own, file.Path(),
+                           [&] { return sys::TakeAttributes(file.native_, like, owner); });
   return code == 0 || file.Fail(FileOp::Own, code);
 }
 

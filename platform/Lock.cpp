@@ -5,8 +5,7 @@
 
 namespace platform {
 
-Lock::Outcome Lock::Take(const std::string& path, std::unique_ptr<Lock>* lock,
-                         FileError* error) {
+Lock::Outcome Lock::Take(const std::string& path, std::unique_ptr<Lock>* lock, FileError* error) {
   lock->reset();
   sys::Native native = sys::NoNative;
   int code = faults::Strike(FileOp::Lock, path);

@@ -6,6 +6,7 @@
 #include "rewrite/RunMessages.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -14,21 +15,32 @@ using platform::FileError;
 struct Entry {
   const GameFile* file = nullptr;
   TempFile* temp = nullptr;
-  bool old_named = false;  // its old name stands beside it
-  bool old_copied = false; // as a copy, not as a second name of the file itself
+  bool old_named = false; // its old name stands beside it
+  // A copy at the old name, not a second name of the file itself: open while the commit lasts,
+  // so that it can be synced before it is put back (Windows syncs only files open for writing).
+  platform::FileHandle old_copy;
   bool replaced = false;
 };
 
 class Committing {
 public:
   explicit Committing(const std::vector<Replacing>& files) {
+    entries_.reserve(files.size());
     for (const Replacing& file : files)
       entries_.push_back({file.file, file.temp});
+    // Nothing is allocated between the first replace and the last, but to tell what failed.
+    folders_.reserve(files.size());
   }
+  // Should an exception (memory running out) end the commit halfway, what was replaced is put
+  // back all the same, and what the commit made is removed.
+  ~Committing();
 
   Committed Run();
+  // Run returned: nothing is left for the destructor to do.
+  void Over() { over_ = true; }
 
 private:
+  bool PutBack(Entry& entry, FileError* error);
   bool NameOld(Entry& entry, FileError* error);
   Committed PutBack(std::size_t failed, const FileError& error);
   // Every folder that received a rename, each once; the first failure.
@@ -39,7 +51,26 @@ private:
 
   std::vector<Entry> entries_;
   std::vector<std::string> folders_; // that received a rename, in order
+  bool over_ = false;                // Run returned
 };
+
+Committing::~Committing() {
+  if (over_)
+    return;
+  try {
+    const bool every = std::all_of(entries_.begin(), entries_.end(),
+                                   [](const Entry& entry) { return entry.replaced; });
+    for (std::size_t i = entries_.size(); !every && i-- > 0;) {
+      FileError ignored;
+      if (entries_[i].replaced)
+        PutBack(entries_[i], &ignored);
+    }
+    SyncFolders();
+    Tidy();
+  } catch (...) {
+    // Memory is gone: whatever is left is what a crash leaves, which the next run repairs.
+  }
+}
 
 bool Committing::NameOld(Entry& entry, FileError* error) {
   const GameFile& file = *entry.file;
@@ -54,16 +85,15 @@ bool Committing::NameOld(Entry& entry, FileError* error) {
     return false;
   // No second names on this file system (FAT, some network folders): a copy stands in. It
   // serves this run only, should a replace fail, and is synced only then.
-  platform::FileHandle copy =
-      platform::FileCreate(file.old_path, error, platform::CreateMode::Exclusive);
-  if (!copy)
+  entry.old_copy = platform::FileCreate(file.old_path, error, platform::CreateMode::Exclusive);
+  if (!entry.old_copy)
     return false;
-  entry.old_named = entry.old_copied = true;
-  if (!CopyInto(file.path, *copy, error))
+  entry.old_named = true;
+  if (!CopyInto(file.path, *entry.old_copy, error))
     return false;
-  platform::TakeAttributes(*copy, file.path, file.path);
-  if (!copy->Close()) {
-    *error = *copy->Error();
+  if (!platform::TakeAttributes(*entry.old_copy, file.path, file.path) ||
+      !entry.old_copy->Flush()) {
+    *error = *entry.old_copy->Error();
     return false;
   }
   return true;
@@ -90,6 +120,7 @@ std::string Committing::Tidy() {
     FileError error;
     if (entry.temp && !entry.temp->Done() && !entry.temp->Discard(&error))
       report(error);
+    entry.old_copy.reset(); // Windows removes no file that is open
     if (entry.old_named) {
       entry.old_named = !platform::DeleteFile(entry.file->old_path, &error, /*missing_ok=*/true);
       if (entry.old_named)
@@ -99,6 +130,21 @@ std::string Committing::Tidy() {
   return trouble;
 }
 
+bool Committing::PutBack(Entry& entry, FileError* error) {
+  if (entry.old_copy) {
+    // Renamed over the file only once what it holds is on the disk.
+    if (!entry.old_copy->Sync() || !entry.old_copy->Close()) {
+      *error = *entry.old_copy->Error();
+      return false;
+    }
+    entry.old_copy.reset();
+  }
+  if (!platform::RenameFile(entry.file->old_path, entry.file->path, error))
+    return false;
+  entry.replaced = entry.old_named = false;
+  return true;
+}
+
 Committed Committing::PutBack(std::size_t failed, const FileError& error) {
   // In reverse order, each by renaming its old name over it.
   std::vector<std::string> still_new;
@@ -106,18 +152,8 @@ Committed Committing::PutBack(std::size_t failed, const FileError& error) {
   for (std::size_t i = failed; i-- > 0;) {
     Entry& entry = entries_[i];
     FileError why;
-    bool back = true;
-    if (entry.old_copied) {
-      // Renamed over the file only once what it holds is on the disk.
-      platform::FileHandle copy = platform::FileOpen(entry.file->old_path, 0, &why);
-      back = copy && copy->Sync() && copy->Close();
-      if (copy && copy->Error())
-        why = *copy->Error();
-    }
-    if (back && platform::RenameFile(entry.file->old_path, entry.file->path, &why)) {
-      entry.replaced = entry.old_named = false;
+    if (PutBack(entry, &why))
       continue;
-    }
     if (still_new.empty())
       trouble = why;
     still_new.insert(still_new.begin(), entry.file->shown);
@@ -141,6 +177,7 @@ Committed Committing::PutBack(std::size_t failed, const FileError& error) {
       entry.temp->KeepInPlace();
     }
     FileError ignored;
+    entry.old_copy.reset();
     if (entry.old_named && platform::DeleteFile(entry.file->old_path, &ignored, true))
       entry.old_named = false;
   }
@@ -178,5 +215,8 @@ Committed Committing::Run() {
 } // namespace
 
 Committed Commit(const std::vector<Replacing>& files) {
-  return Committing(files).Run();
+  Committing committing(files);
+  Committed committed = committing.Run();
+  committing.Over();
+  return committed;
 }

@@ -187,10 +187,11 @@ std::string PutBackFailed(const platform::FileError& error, const platform::File
                           const std::vector<std::string>& not_replaced,
                           const std::vector<std::string>& kept_old,
                           const std::vector<std::string>& kept_new) {
-  std::string text = Sentence(error) + " Putting back the files already replaced failed too: " +
-                     Sentence(trouble) + "\n\n" + Listed(replaced) +
-                     (replaced.size() == 1 ? " has" : " have") + " the new version; " +
-                     Listed(not_replaced) + (not_replaced.size() == 1 ? " has" : " have") +
+  std::string text = Sentence(error) +
+                     " Putting back the files already replaced failed too: " + Sentence(trouble) +
+                     "\n\n" + Listed(replaced) + (replaced.size() == 1 ? " has" : " have") +
+                     " the new version; " + Listed(not_replaced) +
+                     (not_replaced.size() == 1 ? " has" : " have") +
                      " the old one, so the game's files no longer match each other.";
   text += "\n\nRun Quilmarch again: it makes every file anew from what it finds, which brings "
           "them back in line.";

@@ -219,9 +219,8 @@ int GiveOwner(const std::string& owner, const auto& change) {
 
 int TakeAttributes(Native file, const std::string& like, const std::string& owner) {
   // The owner first: changing it clears the set-user-ID and set-group-ID bits.
-  if (const int code = GiveOwner(owner, [&](uid_t uid, gid_t gid) {
-        return ::fchown(Descriptor(file), uid, gid);
-      }))
+  if (const int code = GiveOwner(
+          owner, [&](uid_t uid, gid_t gid) { return ::fchown(Descriptor(file), uid, gid); }))
     return code;
   struct stat status;
   if (::stat(like.c_str(), &status) != 0)
@@ -230,8 +229,7 @@ int TakeAttributes(Native file, const std::string& like, const std::string& owne
 }
 
 int TakeOwner(const std::string& path, const std::string& owner) {
-  return GiveOwner(owner,
-                   [&](uid_t uid, gid_t gid) { return ::lchown(path.c_str(), uid, gid); });
+  return GiveOwner(owner, [&](uid_t uid, gid_t gid) { return ::lchown(path.c_str(), uid, gid); });
 }
 
 int ProbeReplace(const std::string& /*path*/) {

@@ -271,9 +271,9 @@ int TakeOwner(const std::string& /*path*/, const std::string& /*owner*/) {
 }
 
 int ProbeReplace(const std::string& path) {
-  HANDLE handle = CreateFileA(path.c_str(), DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle =
+      CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const int code = LastError();
     return IsNotFound(code) ? 0 : code;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <utility>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -85,10 +85,9 @@ std::vector<std::string> Unexpected(const Files& expected, const fs::path& root)
     // A run that stops may leave folders of the backup that it made for copies to come.
     const bool known = entry.is_symlink()        ? false
                        : entry.is_regular_file() ? expected.contains(path)
-                       : entry.is_directory()    ? folders.contains(path) ||
-                                                    path == BackupFolder ||
+                       : entry.is_directory()    ? folders.contains(path) || path == BackupFolder ||
                                                     path.starts_with(BackupOf(""))
-                                                 : false;
+                                              : false;
     if (!known)
       unexpected.push_back(path);
   }

@@ -310,9 +310,9 @@ TEST(Model, RewritesTheWholeGameAsWorkedOutByHand) {
   for (const auto& [path, bytes] : expected)
     EXPECT_EQ(result.files.at(path), bytes) << path;
   EXPECT_EQ(result.files, Backed(expected, old, result.written));
-  EXPECT_EQ(result.written, (std::vector<std::string>{Civ, Pers, English,
-                                                      "ctp2_data/default/gamedata/gl_str.txt",
-                                                      German}));
+  EXPECT_EQ(result.written,
+            (std::vector<std::string>{Civ, Pers, English, "ctp2_data/default/gamedata/gl_str.txt",
+                                      German}));
 }
 
 TEST(Model, AnLfFileGetsLfLines) {

@@ -218,8 +218,7 @@ struct Sweep {
       ASSERT_EQ(replaced, 0u) << "a failure between two replaces that was no rename";
     }
     const Files now = installation::Read(folder.Path());
-    if (op == FileOp::Delete &&
-        (ThrowingAway(at) || moment == Moment::AfterTheLastReplace)) {
+    if (op == FileOp::Delete && (ThrowingAway(at) || moment == Moment::AfterTheLastReplace)) {
       // It could not be removed; what it holds is of no account.
       EXPECT_TRUE(now.contains(struck.path));
       if (now.contains(struck.path))

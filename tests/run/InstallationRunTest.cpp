@@ -59,8 +59,7 @@ std::string Describe(const std::vector<Shown>& shown) {
 }
 
 // What the run did that the model says it must not; empty when they agree.
-std::string Disagreement(const installation::Result& model,
-                         const Observed& seen) {
+std::string Disagreement(const installation::Result& model, const Observed& seen) {
   std::string what;
   const std::vector<std::string> temporaries = installation::Temporaries(seen.files);
   if (!temporaries.empty())

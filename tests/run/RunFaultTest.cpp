@@ -141,9 +141,9 @@ TEST_P(RunFaults, AreReportedAndLeaveTheFilesAsTheBoxSays) {
         RecordingHost again;
         RandomizationRun(again, kSeed + 1);
         EXPECT_TRUE(again.Closed());
-        EXPECT_EQ(installation::FirstDifference(folder.Now(),
-                                                installation::Model(game, kSeed + 1).files),
-                  "");
+        EXPECT_EQ(
+            installation::FirstDifference(folder.Now(), installation::Model(game, kSeed + 1).files),
+            "");
       }
       if (HasFatalFailure())
         return;

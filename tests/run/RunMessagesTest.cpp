@@ -51,8 +51,7 @@ TEST(RunMessages, AdviseByTheCauseOfTheFailure) {
 }
 
 TEST(RunMessages, NameTheFileAnotherProgramHolds) {
-  platform::FileError error =
-      Failed(FileOp::Rename, platform::sys::FaultCode(FileOp::Rename));
+  platform::FileError error = Failed(FileOp::Rename, platform::sys::FaultCode(FileOp::Rename));
   error.cause = platform::Cause::Held;
   error.held = "ctp2_data/english/gamedata/gl_str.txt";
   EXPECT_TRUE(Says(messages::NothingChanged(error),
@@ -60,7 +59,8 @@ TEST(RunMessages, NameTheFileAnotherProgramHolds) {
 }
 
 TEST(RunMessages, SayWhatWasPutBack) {
-  const platform::FileError error = Failed(FileOp::Rename, platform::sys::FaultCode(FileOp::Rename));
+  const platform::FileError error =
+      Failed(FileOp::Rename, platform::sys::FaultCode(FileOp::Rename));
   const std::string text = messages::PutBack(error, false);
   EXPECT_TRUE(text.starts_with(error.Describe() + ".\n\n")) << text;
   EXPECT_TRUE(Says(text, "the game's files are as they were")) << text;
