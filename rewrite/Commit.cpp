@@ -27,7 +27,7 @@ public:
   explicit Committing(const std::vector<Replacing>& files) {
     entries_.reserve(files.size());
     for (const Replacing& file : files)
-      entries_.push_back({file.file, file.temp});
+      entries_.push_back({file.file, file.temp, false, nullptr, false});
     // Nothing is allocated between the first replace and the last, but to tell what failed.
     folders_.reserve(files.size());
   }

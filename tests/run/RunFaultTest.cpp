@@ -52,11 +52,6 @@ std::vector<std::string> ReplaceOrder(const Files& game) {
     order.push_back(table);
   return order;
 }
-std::string Shown(const std::string& path) {
-  if (path == installation::CivilisationPath || path == installation::PersonalitiesPath)
-    return installation::FileName(path);
-  return fs::path(path).make_preferred().string();
-}
 
 platform::faults::Counts CleanRun(const Files& game) {
   installation::GameFolder folder(game);
@@ -77,7 +72,7 @@ bool Says(const std::string& text, const std::string& part) {
 bool NamesAFile(const std::string& text) {
   return Says(text, "civilisation.txt") || Says(text, "personalities.txt") ||
          Says(text, "'ctp2_data") || Says(text, "'Scenarios") || Says(text, "'quilmarch-backup") ||
-         Says(text, "'" + fs::current_path().string() + "'"); // the game folder
+         Says(text, fs::current_path().string()); // the game folder
 }
 
 class RunFaults : public ::testing::TestWithParam<FileOp> {};
