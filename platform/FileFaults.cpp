@@ -21,6 +21,7 @@ std::vector<Armed> also_armed; // armed beside it
 bool journal_kept = false;
 std::vector<Operation> journal;
 bool pausing = true;
+Hook hook = nullptr;
 std::uint64_t pauses = 0;
 
 Armed Arm(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times) {
@@ -42,6 +43,11 @@ void Reset() {
   journal = {};
   pausing = false;
   pauses = 0;
+  hook = nullptr;
+}
+
+void CallBeforeEach(Hook each) {
+  hook = each;
 }
 
 Counts Performed() {
@@ -78,6 +84,8 @@ std::vector<Operation> Journal() {
 }
 
 int Strike(FileOp op, std::string_view path, std::string_view target) {
+  if (hook)
+    hook(op, path);
   const std::uint64_t count = ++performed.of[static_cast<int>(op)];
   if (journal_kept)
     journal.push_back({op, std::string(path), std::string(target)});

@@ -63,6 +63,12 @@ void StartJournal();
 // The operations written down since StartJournal, in the order they were performed.
 std::vector<Operation> Journal();
 
+// Calls hook with each operation from now on until the next Reset, before it is performed and
+// before any armed fault strikes: for a test program that must stop, signal or wait at a chosen
+// operation of a run.
+using Hook = void (*)(FileOp op, std::string_view path);
+void CallBeforeEach(Hook hook);
+
 // For the file layer only: waits between two tries of an operation that may succeed later.
 void Pause(int milliseconds);
 

@@ -8,9 +8,12 @@ namespace platform {
 Lock::Outcome Lock::Take(const std::string& path, std::unique_ptr<Lock>* lock, FileError* error) {
   lock->reset();
   sys::Native native = sys::NoNative;
-  int code = faults::Strike(FileOp::Lock, path);
-  if (code == 0)
-    code = sys::Lock(path, &native);
+  int code = sys::Lock(path, &native);
+  // An injected fault strikes after the file was opened, as a lock that fails does.
+  if (const int fault = faults::Strike(FileOp::Lock, path); fault != 0 && code == 0) {
+    sys::Close(native);
+    code = fault;
+  }
   if (code == 0) {
     // Closed again should memory run out before the Lock holds it.
     struct Guard {

@@ -116,15 +116,16 @@ Stop KeepOriginals(const std::vector<const GameFile*>& files) {
   Folders folders;
   std::vector<std::string> received;
   for (const GameFile* file : files) {
+    // The folders first: through a link among them a copy's path could be the game's file.
+    const std::string folder = JoinPath({BackupFolderName, file->folder});
+    if (Stop stop = folders.Make(folder))
+      return stop;
     const std::string copy = JoinPath({BackupFolderName, file->path});
     const Entry there = platform::EntryAt(copy);
     if (there == Entry::File)
       continue; // kept by an earlier run: what the file held before the first
     if (there != Entry::Nothing)
       return messages::BackupInTheWay(copy, /*wanted_folder=*/false);
-    const std::string folder = JoinPath({BackupFolderName, file->folder});
-    if (Stop stop = folders.Make(folder))
-      return stop;
     FileError error;
     std::unique_ptr<TempFile> temp =
         TempFile::Create(JoinPath({folder, "~" + file->name}), copy, &error);

@@ -1,12 +1,14 @@
 #include "ChildProcess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -168,6 +170,91 @@ ChildOutcome RunChildProcess(const ChildOptions& options) {
   outcome.output = ReadAll(output);
   close(output);
   return outcome;
+}
+
+HeldChild::HeldChild(const std::vector<std::string>& args, int deadline_seconds) {
+  int out[2], in[2];
+  if (pipe2(out, O_CLOEXEC) != 0)
+    return;
+  if (pipe2(in, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return;
+  }
+  std::vector<std::string> texts = args;
+  std::vector<char*> argv = Pointers(texts);
+  std::vector<std::string> environment = ChildEnvironment({});
+  std::vector<char*> envp = Pointers(environment);
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(in[0]);
+  from_ = out[0];
+  to_ = in[1];
+  if (pid_ < 0)
+    return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
+  while (!held_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{from_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+      return;
+    char block[512];
+    const ssize_t got = read(from_, block, sizeof block);
+    if (got <= 0)
+      return; // it ended without holding
+    output_.append(block, static_cast<std::size_t>(got));
+    held_ = output_.find("held\n") != std::string::npos;
+  }
+}
+
+HeldChild::~HeldChild() {
+  if (pid_ > 0)
+    Kill();
+  if (from_ >= 0)
+    close(from_);
+  if (to_ >= 0)
+    close(to_);
+}
+
+ChildOutcome HeldChild::Reap(int status) {
+  pid_ = -1;
+  ChildOutcome outcome;
+  outcome.exited = WIFEXITED(status);
+  outcome.exit_code = outcome.exited ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  char block[4096];
+  for (ssize_t got; (got = read(from_, block, sizeof block)) > 0;)
+    output_.append(block, static_cast<std::size_t>(got));
+  outcome.output = output_;
+  return outcome;
+}
+
+ChildOutcome HeldChild::Kill() {
+  if (pid_ <= 0)
+    return {};
+  kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  return Reap(status);
+}
+
+ChildOutcome HeldChild::GoOn() {
+  if (pid_ <= 0)
+    return {};
+  if (write(to_, "\n", 1) != 1) {
+    // It is gone already; its end tells what became of it.
+  }
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  return Reap(status);
 }
 
 } // namespace reliability

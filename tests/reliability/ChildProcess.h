@@ -35,6 +35,33 @@ struct ChildOutcome {
 
 ChildOutcome RunChildProcess(const ChildOptions& options);
 
+// A run child started with a hold (RunChild.cpp's "hold"), for the tests that act while it
+// waits at a chosen operation: it is started, and followed until it says "held" or the deadline
+// passes; then the test acts, and lets it go on to its end.
+class HeldChild {
+public:
+  HeldChild(const std::vector<std::string>& args, int deadline_seconds);
+  ~HeldChild(); // kills it, should it still run
+  HeldChild(const HeldChild&) = delete;
+  HeldChild& operator=(const HeldChild&) = delete;
+
+  bool Held() const { return held_; }
+  const std::string& Output() const { return output_; }
+  // Ends it at once, as SIGKILL does: the lock it holds must go with it.
+  ChildOutcome Kill();
+  // Lets it go on, and waits for its end.
+  ChildOutcome GoOn();
+
+private:
+  ChildOutcome Reap(int status);
+
+  int pid_ = -1;
+  int from_ = -1; // its stdout and stderr
+  int to_ = -1;   // its stdin
+  std::string output_;
+  bool held_ = false;
+};
+
 // The system call the child makes once, just before the run, to mark where tracing begins.
 long StartMarkSystemCall();
 

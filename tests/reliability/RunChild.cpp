@@ -1,21 +1,58 @@
 // The run in a process of its own, for the reliability tests that kill it, limit it or run it
 // as another user:
 //
-//   quilmarch_run_child <game folder> <seed>
+//   quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold]
 //
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
 // ended with an error box, 2 when it ended showing neither, 3 on a bad command line.
+//
+// With an operation ("rename", "link", ... as the file layer names its kinds) and n, just
+// before the nth operation of that kind the child either sends itself SIGTERM, as the system
+// does when the player logs off, or says "held" on stdout and waits until a line comes on
+// stdin (or stdin closes) before it goes on.
 
+#include "platform/FileFaults.h"
 #include "rewrite/Run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+platform::FileOp stop_op = platform::FileOp::Open;
+unsigned long stop_nth = 0, seen = 0;
+bool hold = false;
+
+void AtEach(platform::FileOp op, std::string_view) {
+  if (op != stop_op || ++seen != stop_nth)
+    return;
+  if (!hold) {
+    kill(getpid(), SIGTERM);
+    return;
+  }
+  std::fputs("held\n", stdout);
+  std::fflush(stdout);
+  char answer;
+  while (read(STDIN_FILENO, &answer, 1) == 1 && answer != '\n') {
+  }
+}
+
+bool SetStop(const char* name, const char* nth, const char* how) {
+  for (int op = 0; op < platform::FileOpCount; ++op) {
+    if (std::strcmp(platform::FileOpName(static_cast<platform::FileOp>(op)), name) == 0)
+      stop_op = static_cast<platform::FileOp>(op);
+  }
+  stop_nth = std::strtoul(nth, nullptr, 10);
+  hold = std::strcmp(how, "hold") == 0;
+  return stop_nth > 0 && std::strcmp(platform::FileOpName(stop_op), name) == 0 &&
+         (hold || std::strcmp(how, "signal") == 0);
+}
 
 class StdoutHost : public RunHost {
 public:
@@ -42,11 +79,15 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || chdir(argv[1]) != 0) {
-    std::fputs("usage: quilmarch_run_child <game folder> <seed>\n", stderr);
+  if ((argc != 3 && argc != 6) || chdir(argv[1]) != 0 ||
+      (argc == 6 && !SetStop(argv[3], argv[4], argv[5]))) {
+    std::fputs("usage: quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold]\n",
+               stderr);
     return 3;
   }
   auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
+  if (argc == 6)
+    platform::faults::CallBeforeEach(AtEach);
   StdoutHost host;
   sched_yield(); // the start mark a tracing parent counts from (ChildProcess.h)
   RandomizationRun(host, seed);
