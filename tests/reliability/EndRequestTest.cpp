@@ -74,8 +74,8 @@ TEST(EndRequest, WaitsForTheCommitAndEndsTheProgramAtOnceElsewhere) {
     installation::ScratchFolder folder(InMemory());
     installation::Write(old, folder.Path());
     ChildOptions options;
-    options.args = {QUILMARCH_RUN_CHILD, folder.Path().string(), std::to_string(Seed),
-                    platform::FileOpName(op), std::to_string(nth), "signal"};
+    options.args = {QUILMARCH_RUN_CHILD,      folder.Path().string(), std::to_string(Seed),
+                    platform::FileOpName(op), std::to_string(nth),    "signal"};
     const ChildOutcome outcome = RunChildProcess(options);
     ASSERT_EQ(outcome.failure, "");
     EXPECT_FALSE(outcome.exited) << outcome.output;

@@ -1,8 +1,8 @@
 // Bad input and hostile surroundings: each row gives the run the sample game (every table of
 // its languages and scenarios) damaged or unfriendly in one way. Each gives a clear error box
-// naming what stopped it and changes nothing, or the result the same run gives in a sound
-// folder, which is the model's; after either, every file is old or new and nothing the run
-// made is left behind.
+// naming what stopped it and changes nothing (but for the copies of originals the backup kept),
+// or the result the same run gives in a sound folder, which is the model's; after either, every
+// file is old or new and nothing the run made is left behind.
 //
 // Permissions mean nothing to root, so the rows that depend on them run the run as the
 // unprivileged user nobody (the tests themselves run as root in CI).
@@ -51,8 +51,12 @@ struct Surroundings {
   fs::path outside;                        // a folder beside it, for files the run must never touch
   const Files& files;                      // what was written before the setup
   const std::vector<std::string>& written; // what a run writes there, in its order
+  std::unique_ptr<HeldChild>* other_run;   // another copy of the program, while the row's runs
   fs::path In(const std::string& path) const { return folder / path; }
 };
+
+// Where a row limits the size of the files the run may write, just below which file's size.
+enum class SizeLimit { None, LargestNewFile, LargestOriginal };
 
 struct Row {
   const char* name;
@@ -66,7 +70,7 @@ struct Row {
   // box names it so; "" for the refusal of a full disk, which names the largest new file.
   std::string named = "";
   bool unprivileged = false;
-  bool limit_file_size = false;
+  SizeLimit limit = SizeLimit::None;
 };
 
 std::string Garbage(std::size_t size, unsigned seed) {
@@ -162,7 +166,46 @@ const std::vector<Row>& Rows() {
       {"UnlistableScenario", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, "Scenarios/SAMPLE", fs::perms::none); },
        "Scenarios/SAMPLE", true},
-      {"NoRoomForTheLargestFile", Outcome::Refuses, nullptr, nullptr, "", false, true},
+      {"NoRoomForTheLargestFile", Outcome::Refuses, nullptr, nullptr, "", false,
+       SizeLimit::LargestNewFile},
+      // The English table shrinks, as earlier runs' lines go: its copy is the largest file.
+      {"NoRoomWhileKeepingTheOriginals", Outcome::Refuses,
+       [](Files& f) {
+         for (int i = 0; i < 3000; ++i)
+           f[EnglishTablePath] +=
+               "PERSONALITY_WIDEMAXIMUMMILITARYAGRESSIVECHAOTICEVIL_DESCRIPTION \"An earlier "
+               "run's\"\r\n";
+       },
+       nullptr, "", false, SizeLimit::LargestOriginal},
+      {"BackupIsAFile", Outcome::Refuses,
+       [](Files& f) { f[installation::BackupFolder] = "not a folder"; }, nullptr,
+       installation::BackupFolder},
+      // The lock can be taken, but no folder made for the copies.
+      {"ReadOnlyBackup", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) {
+         fs::create_directories(s.In(installation::BackupFolder));
+         std::ofstream(s.In(installation::LockPath));
+         lchown(s.In(installation::LockPath).c_str(), Nobody, Nobody);
+         lchown(s.In(installation::BackupFolder).c_str(), Nobody, Nobody);
+         Take(s, installation::BackupFolder, ListOnly);
+       },
+       installation::BackupOf("ctp2_data"), true},
+      {"LinkAtACopysPath", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) {
+         const fs::path copy = s.In(installation::BackupOf(CivilisationPath));
+         fs::create_directories(copy.parent_path());
+         fs::create_symlink(s.outside / "victim.txt", copy);
+       },
+       installation::BackupOf(CivilisationPath)},
+      {"SecondCopyRunning", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) {
+         *s.other_run = std::make_unique<HeldChild>(
+             std::vector<std::string>{QUILMARCH_RUN_CHILD, s.folder.string(),
+                                      std::to_string(Seed + 1), "create", "1", "hold"},
+             60);
+         EXPECT_TRUE((*s.other_run)->Held()) << (*s.other_run)->Output();
+       },
+       ""},
       {"LinkPlantedAtATemporaryPath", Outcome::Completes, nullptr,
        [](const Surroundings& s) {
          fs::create_symlink(s.outside / "victim.txt", s.In(TempOf(CivilisationPath)));
@@ -276,17 +319,28 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
   if (model_completes) {
     EXPECT_EQ(installation::FirstDifference(sound, model.files), "");
   }
-  // The largest file a run writes, first in its order where several are as large.
+  // The largest file a run writes, new or a copy of an original, first in its order where
+  // several are as large.
+  const Files& sized = row.limit == SizeLimit::LargestOriginal ? files : sound;
   std::string largest;
   for (const std::string& path : model.written)
-    if (largest.empty() || sound.at(path).size() > sound.at(largest).size())
+    if (largest.empty() || sized.at(path).size() > sized.at(largest).size())
       largest = path;
-  const std::string named = row.limit_file_size ? TempOf(largest) : row.named;
+  std::string named = row.named;
+  if (row.limit == SizeLimit::LargestNewFile)
+    named = TempOf(largest);
+  if (row.limit == SizeLimit::LargestOriginal) {
+    named = TempOf(installation::BackupOf(largest));
+    for (const std::string& path : model.written)
+      EXPECT_LT(sound.at(path).size(), files.at(largest).size()) << "no room for " << path;
+  }
   // A row about a file must be about one the sound run writes, or it tests nothing.
   if (named.find('/') != std::string::npos) {
     bool writes = false;
-    for (const std::string& path : model.written)
-      writes = writes || path == named || TempOf(path) == named || path.starts_with(named + "/");
+    for (const std::string& path : model.written) {
+      for (const std::string& made : {path, installation::BackupOf(path)})
+        writes = writes || made == named || TempOf(made) == named || made.starts_with(named + "/");
+    }
     EXPECT_TRUE(writes) << named << " is nothing the run writes";
   }
 
@@ -305,9 +359,10 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
     options.args[0] = HandOver(scratch.Path(), game);
     options.as_user = Nobody;
   }
-  if (row.limit_file_size)
-    options.file_size_limit = sound.at(largest).size() - 1;
-  const Surroundings surroundings{game, outside, files, model.written};
+  if (row.limit != SizeLimit::None)
+    options.file_size_limit = sized.at(largest).size() - 1;
+  std::unique_ptr<HeldChild> other_run;
+  const Surroundings surroundings{game, outside, files, model.written, &other_run};
   if (row.setup)
     row.setup(surroundings);
 
@@ -332,7 +387,8 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
     EXPECT_NE(outcome.output.find("error: Error: "), std::string::npos) << outcome.output;
     EXPECT_TRUE(Names(outcome.output, named)) << "the box does not name " << named << ":\n"
                                               << outcome.output;
-    EXPECT_EQ(installation::NotUnchanged(before.files, after.files), std::vector<std::string>{})
+    EXPECT_EQ(installation::NotUnchangedButKept(before.files, after.files),
+              std::vector<std::string>{})
         << "a refused run changed a file";
     EXPECT_EQ(after.unexpected, before.unexpected) << "a refused run left something behind";
   } else {

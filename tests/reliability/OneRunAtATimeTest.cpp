@@ -46,8 +46,8 @@ BoxHost RunHere(const fs::path& folder) {
 // A run held just before it writes its first file, the lock taken.
 std::unique_ptr<HeldChild> HeldRun(const fs::path& folder) {
   auto child = std::make_unique<HeldChild>(
-      std::vector<std::string>{QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed),
-                               "create", "1", "hold"},
+      std::vector<std::string>{QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed), "create",
+                               "1", "hold"},
       Deadline);
   EXPECT_TRUE(child->Held()) << "the first run never got to its hold: " << child->Output();
   return child;
