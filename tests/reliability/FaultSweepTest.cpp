@@ -205,6 +205,8 @@ struct Sweep {
       if (clean[i].op == FileOp::Rename && !Replaces(clean[i]))
         expected[clean[i].target] = new_files.at(clean[i].target);
     }
+    if (op == FileOp::Lock) // the lock file is made before locking it fails
+      expected.try_emplace(installation::LockPath);
     if (replaced == written.size()) {
       moment = Moment::AfterTheLastReplace;
       expected = new_files;
