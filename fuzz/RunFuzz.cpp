@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 using installation::Files;
 
 // The places further files may take: other languages, the strategies, and scenarios with and
-// without personalities of their own.
+// without personalities of their own. New places go at the end, so that the committed seeds
+// keep theirs.
 const char* const Extra[] = {
     "ctp2_data/german/gamedata/gl_str.txt",
     "ctp2_data/default/aidata/strategies.txt",
@@ -39,6 +40,11 @@ const char* const Extra[] = {
     "Scenarios/SAMPLE/scen0001/default/gamedata/civilisation.txt",
     "Scenarios/SAMPLE/scen0001/english/gamedata/gl_str.txt",
     "Scenarios/OTHER/scen0000/default/gamedata/gl_str.txt",
+    // Described in their own words, however their folders are spelt; Czech in English.
+    "ctp2_data/French/gamedata/gl_str.txt",
+    "ctp2_data/italian/gamedata/gl_str.txt",
+    "Scenarios/SAMPLE/scen0000/spanish/gamedata/gl_str.txt",
+    "ctp2_data/czech/gamedata/gl_str.txt",
 };
 
 fs::path game_folder;

@@ -67,52 +67,6 @@ std::string TPerson::GetPersonalityText() const {
   return block;
 }
 
-std::string TPerson::GetDescription() const {
-  std::string label;
-  switch (Choice[Exploration]) {
-  case 0:
-    label += "Withdrawn,";
-    break;
-  case 2:
-    label += "Explorer,";
-    break;
-  }
-  const bool maximum = Choice[Expansion] == 1;
-  if (maximum)
-    label += " Expansive";
-  switch (Choice[Conquest]) {
-  case 0:
-    label += " Pacifist, ";
-    break;
-  case 1:
-    label += maximum ? ", " : "";
-    break;
-  case 2:
-    label += " Aggressor, ";
-    break;
-  }
-  switch (Choice[Trustworthiness]) {
-  case 0:
-    label += "Responsible ";
-    break;
-  case 2:
-    label += "Untrustworthy ";
-    break;
-  }
-  switch (Choice[Alignment]) {
-  case 0:
-    label += "Egoist";
-    break;
-  case 1:
-    label += Choice[Trustworthiness] == 1 ? "Ordinary Person" : "Person";
-    break;
-  case 2:
-    label += "Altruist";
-    break;
-  }
-  return label;
-}
-
 bool TPerson::SameTraits(const TPerson& first, const TPerson& second) {
   for (int trait = 0; trait < TPatternName::TraitCount; ++trait)
     if (first.Choice[trait] != second.Choice[trait])

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "personality/Language.h"
 #include "personality/TPatternName.h"
 
 #include <cstdint>
@@ -17,7 +18,8 @@ public:
 
   std::string GetName() const;            // e.g. MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL
   std::string GetPersonalityText() const; // the block for personalities.txt
-  std::string GetDescription() const;     // the label for gl_str.txt
+  // The label for a gl_str.txt of language, in its encoding (personality/Description.cpp).
+  std::string GetDescription(Language language) const;
   static bool SameTraits(const TPerson& first, const TPerson& second);
 
   std::int32_t Choice[TPatternName::TraitCount];

@@ -31,9 +31,35 @@ GameFile InFolder(std::initializer_list<std::string_view> folder, const std::str
   return file;
 }
 
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The game's own language folders, in whatever case a copy of the game spells them; any other
+// folder, english among them, is written to in English.
+Language LanguageOfFolder(std::string_view name) {
+  static constexpr struct {
+    std::string_view folder;
+    Language language;
+  } Known[] = {{"german", Language::German},
+               {"french", Language::French},
+               {"italian", Language::Italian},
+               {"spanish", Language::Spanish}};
+  for (const auto& known : Known)
+    if (SameIgnoringAsciiCase(name, known.folder))
+      return known.language;
+  return Language::English;
+}
+
+// folder ends in the table's language folder and "gamedata".
 GameFile Table(std::initializer_list<std::string_view> folder) {
   GameFile table = InFolder(folder, "gl_str.txt");
   table.shown = table.path; // every table is a gl_str.txt
+  table.language = LanguageOfFolder(*(folder.end() - 2));
   return table;
 }
 
@@ -92,6 +118,10 @@ Stop FindTables(Installation& installation) {
       tables.push_back(table);
   }
 
+  // These are taken before the scenarios' tables: a table that a scenario reaches through a
+  // link to one of them is the main game's, under the path whose folder names its language.
+  const auto main_tables = static_cast<std::ptrdiff_t>(tables.size());
+
   // Every scenario folder, in the order of their paths, which is the order they are judged in.
   if (!list("Scenarios"))
     return messages::NothingChanged(error);
@@ -131,8 +161,9 @@ Stop FindTables(Installation& installation) {
     }
   }
 
-  std::sort(tables.begin(), tables.end(),
-            [](const GameFile& a, const GameFile& b) { return a.ordered < b.ordered; });
+  const auto by_path = [](const GameFile& a, const GameFile& b) { return a.ordered < b.ordered; };
+  std::sort(tables.begin(), tables.begin() + main_tables, by_path);
+  std::sort(tables.begin() + main_tables, tables.end(), by_path);
   Taken taken;
   for (const GameFile* file :
        {&installation.civilisation, &installation.personalities, &installation.english})
@@ -141,5 +172,6 @@ Stop FindTables(Installation& installation) {
     if (taken.Add(table))
       installation.tables.push_back(table);
   }
+  std::sort(installation.tables.begin(), installation.tables.end(), by_path);
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 // load together with the main personalities.txt must get the new descriptions: those of the
 // other languages, and those of the scenarios that play with the main personalities.
 
+#include "personality/Language.h"
 #include "rewrite/RunMessages.h"
 
 #include <optional>
@@ -20,6 +21,9 @@ struct GameFile {
   std::string old_path;  // beside it, its name with "~old-" in front: the old one, while replacing
   std::string folder;    // where they live
   std::string ordered;   // the path with "/": the tables are replaced in this order
+  // Of a string table: the language its descriptions are written in, named by the folder
+  // above its gamedata folder.
+  Language language = Language::English;
 };
 
 // A scenario folder that plays with the main personalities.txt but reads strategies.txt of

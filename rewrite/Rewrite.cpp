@@ -223,8 +223,10 @@ Stop Rewrite::RewriteLeaders(PersonList& generated) {
       blocks.Write(WithLineEnds(head_.nested ? GetStrategyPersonalityText(*person, strategies_)
                                              : person->GetPersonalityText(),
                                 personalities_eol_));
-      descriptions_.push_back("PERSONALITY_" + name + "_DESCRIPTION \"" + person->GetDescription() +
-                              "\"");
+      for (int language = 0; language < LanguageCount; ++language)
+        descriptions_[language].push_back("PERSONALITY_" + name + "_DESCRIPTION \"" +
+                                          person->GetDescription(static_cast<Language>(language)) +
+                                          "\"");
     }
     generated.push_back(std::move(person));
     return name;
@@ -275,8 +277,8 @@ Stop Rewrite::RewriteTable(const GameFile& file, const TableAnchor& anchor) {
   if (Stop stop = Open(stream))
     return stop;
   const std::string_view eol = LineEndOf(*stream.data);
-  const bool anchored =
-      ::RewriteTable(*stream.data, stream.temp->Stream(), anchor, descriptions_, eol);
+  const bool anchored = ::RewriteTable(*stream.data, stream.temp->Stream(), anchor,
+                                       descriptions_[static_cast<int>(file.language)], eol);
   if (Stop stop = Recorded())
     return stop;
   if (!anchored) {

@@ -17,6 +17,7 @@
 
 #include "platform/File.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +73,7 @@ private:
   PersonalitiesHead head_;
   std::string_view personalities_eol_;
   StrategyNames strategies_;
-  // The description lines, without their line ends, in the order of generation.
-  std::vector<std::string> descriptions_;
+  // The description lines of each language, without their line ends, in the order of
+  // generation.
+  std::array<std::vector<std::string>, LanguageCount> descriptions_;
 };

@@ -150,13 +150,14 @@ void ChangeGenerated(Files& files, const std::string& what, const std::string& w
 }
 
 // The edition fixture with that record behind its own and a leader naming it; its description
-// in every table.
+// in every table, in the table's language.
 Files EditionWithGenerated() {
   Files files = installation::CommunityEdition();
   files[MainPers] += GeneratedRecord;
-  const std::string line = "\n" + Generated + "_DESCRIPTION \"Untrustworthy Altruist\"";
-  for (const std::string& table : {English, German, Harbour + "/english/gamedata/gl_str.txt"})
-    files[table] += line;
+  const std::string key = "\n" + Generated + "_DESCRIPTION \"";
+  for (const std::string& table : {English, Harbour + "/english/gamedata/gl_str.txt"})
+    files[table] += key + "Withdrawn, Untrustworthy Egoist\"";
+  files[German] += key + "Einzelg\xE4nger, unzuverl\xE4ssiger Egoist\"";
   std::string& civ = files[MainCiv];
   civ.replace(civ.find("PERSONALITY_PILGRIM"), 19, Generated);
   return files;

@@ -1,6 +1,7 @@
 #include "Model.h"
 
 #include "GameView.h"
+#include "Labels.h"
 #include "Names.h"
 #include "Syntax.h"
 
@@ -248,10 +249,11 @@ std::vector<std::string> MissingFromScenario(const Defined& own, const Defined& 
   return missing;
 }
 
-std::string LinesOf(const std::vector<const TPerson*>& distinct, std::string_view eol) {
+std::string LinesOf(const std::vector<const TPerson*>& distinct, std::string_view eol,
+                    std::string_view path) {
   std::string lines;
   for (const TPerson* person : distinct)
-    lines += model::DescriptionLine(*person, eol);
+    lines += model::DescriptionLine(*person, eol, path);
   return lines;
 }
 
@@ -393,9 +395,9 @@ std::string NestedRecord(const TPerson& person, std::string_view eol, std::strin
   return record;
 }
 
-std::string DescriptionLine(const TPerson& person, std::string_view eol) {
+std::string DescriptionLine(const TPerson& person, std::string_view eol, std::string_view path) {
   return std::string(eol) + "PERSONALITY_" + person.GetName() + "_DESCRIPTION \"" +
-         person.GetDescription() + "\"";
+         Label(person.Choice, LanguageOfTable(path)) + "\"";
 }
 
 std::optional<std::string> WithoutEarlierRecords(std::string_view rest) {
@@ -578,7 +580,7 @@ Result Model(const Files& old, std::uint32_t seed) {
 
   const std::string& english = old.at(EnglishTablePath);
   const std::size_t anchor = english.find(EnglishAnchor);
-  const std::string english_lines = LinesOf(distinct, LineEndOf(english));
+  const std::string english_lines = LinesOf(distinct, LineEndOf(english), EnglishTablePath);
   now[EnglishTablePath] =
       anchor == None ? english + english_lines
                      : english.substr(0, anchor + EnglishAnchor.size()) + english_lines +
@@ -593,7 +595,7 @@ Result Model(const Files& old, std::uint32_t seed) {
     const std::size_t end = model::AnchorEnd(table, key);
     if (end == None)
       continue;
-    now[path] = table.substr(0, end) + LinesOf(distinct, LineEndOf(table)) +
+    now[path] = table.substr(0, end) + LinesOf(distinct, LineEndOf(table), path) +
                 model::WithoutEarlierLines(std::string_view(table).substr(end));
     result.written.push_back(path);
   }

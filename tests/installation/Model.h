@@ -68,8 +68,8 @@ std::string StrategyLine(std::string_view block, std::string_view strategy, int 
 // defines it, else STRATEGY_ISLAND_NATION.
 std::string IslandStrategy(const TPerson& person,
                            const std::set<std::string, std::less<>>& main_strategies);
-// E + "PERSONALITY_<N>_DESCRIPTION \"<label>\"".
-std::string DescriptionLine(const TPerson& person, std::string_view eol);
+// E + "PERSONALITY_<N>_DESCRIPTION \"<label>\"", for the table at path.
+std::string DescriptionLine(const TPerson& person, std::string_view eol, std::string_view path);
 
 // The rest of personalities.txt without the records of earlier runs; nullopt when it ends
 // inside braces.

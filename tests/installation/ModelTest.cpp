@@ -4,6 +4,7 @@
 #include "Model.h"
 #include "Fixtures.h"
 #include "GameView.h"
+#include "Labels.h"
 #include "Names.h"
 #include "Syntax.h"
 
@@ -186,6 +187,48 @@ TEST(ModelPieces, AnchorOfATableIsTheBarbariansLine) {
   EXPECT_EQ(model::AnchorEnd("\"x\"", ""), none);
 }
 
+TEST(ModelPieces, LabelsAreInTheLanguageOfTheTablesFolder) {
+  struct Case {
+    const char* table;
+    std::string language;
+  };
+  const Case tables[] = {
+      {"ctp2_data/english/gamedata/gl_str.txt", "english"},
+      {"ctp2_data/german/gamedata/gl_str.txt", "german"},
+      {"Scenarios/A/scen0000/French/gamedata/gl_str.txt", "french"},
+      {"ctp2_data/ITALIAN/gamedata/gl_str.txt", "italian"},
+      {"Scenarios/A/scen0001/spanish/gamedata/gl_str.txt", "spanish"},
+      {"ctp2_data/czech/gamedata/gl_str.txt", "english"},
+      {"ctp2_data/default/gamedata/gl_str.txt", "english"},
+      {"Scenarios/german/scen0000/polish/gamedata/gl_str.txt", "english"},
+  };
+  for (const Case& c : tables)
+    EXPECT_EQ(installation::LanguageOfTable(c.table), c.language) << c.table;
+
+  // Exploration, Expansion, Discovery, Conquest, Trustworthiness, Alignment.
+  struct Worked {
+    int choice[6];
+    const char* language;
+    const char* label;
+  };
+  const Worked worked[] = {
+      {{2, 1, 4, 2, 2, 2}, "english", "Explorer, Expansive Aggressor, Untrustworthy Egoist"},
+      {{0, 1, 0, 0, 0, 0},
+       "german",
+       "Einzelg\xE4nger, expansiver Pazifist, verl\xE4sslicher Altruist"},
+      {{2, 1, 1, 2, 2, 2},
+       "french",
+       "Explorateur, agresseur expansionniste, \xE9go\xEFste peu fiable"},
+      {{1, 0, 2, 1, 1, 2}, "french", "\xC9go\xEFste"},
+      {{1, 1, 3, 1, 0, 1}, "italian", "Espansionista, persona responsabile"},
+      {{1, 0, 0, 1, 1, 1}, "spanish", "Persona corriente"},
+      {{0, 1, 0, 0, 0, 0}, "spanish", "Solitario, pacifista expansionista, altruista responsable"},
+      {{1, 0, 0, 1, 0, 2}, "german", "Verl\xE4sslicher Egoist"},
+  };
+  for (const Worked& w : worked)
+    EXPECT_EQ(installation::Label(w.choice, w.language), w.label) << w.language;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Whole installations.
 
@@ -221,10 +264,17 @@ std::string FlatP1(const std::string& e) {
 std::string FlatP2(const std::string& e) {
   return Flat(P2, {"Medium", "Maximum", "Military", "Passive", "Neutral", "Good"}, "0.54", e);
 }
-std::string Lines(const std::string& e) {
-  return e + "PERSONALITY_" + P0 + "_DESCRIPTION \" Pacifist, Responsible Egoist\"" + e +
-         "PERSONALITY_" + P1 + "_DESCRIPTION \"Explorer, Expansive Aggressor, Egoist\"" + e +
-         "PERSONALITY_" + P2 + "_DESCRIPTION \" Expansive Pacifist, Egoist\"";
+// The description lines of P0, P1 and P2, in English or, with german, in German.
+std::string Lines(const std::string& e, bool german = false) {
+  const char* const labels[2][3] = {
+      {"Pacifist, Responsible Altruist", "Explorer, Expansive Aggressor, Altruist",
+       "Expansive Pacifist, Altruist"},
+      {"Pazifist, verl\xE4sslicher Altruist", "Entdecker, expansiver Aggressor, Altruist",
+       "Expansiver Pazifist, Altruist"}};
+  const auto& in = labels[german ? 1 : 0];
+  return e + "PERSONALITY_" + P0 + "_DESCRIPTION \"" + in[0] + "\"" + e + "PERSONALITY_" + P1 +
+         "_DESCRIPTION \"" + in[1] + "\"" + e + "PERSONALITY_" + P2 + "_DESCRIPTION \"" + in[2] +
+         "\"";
 }
 
 const std::string Civ = installation::CivilisationPath;
@@ -303,7 +353,7 @@ TEST(Model, RewritesTheWholeGameAsWorkedOutByHand) {
                       G1 + "_DESCRIPTION mention\"\r\n";
   expected[German] = "TITEL\t\t\"Eine Welt\"\r\n"
                      "  PERSONALITY_HORDE_DESCRIPTION\t\t\"Gnadenloser M\xF6rder\"" +
-                     Lines("\r\n") +
+                     Lines("\r\n", true) +
                      "\t// tail\r\nPERSONALITY_SCHOLAR_DESCRIPTION\t\t\"Geduldig\"\r\n";
   expected["ctp2_data/default/gamedata/gl_str.txt"] =
       "\nPERSONALITY_HORDE_DESCRIPTION \"x\"" + Lines("\n") + "\n";
@@ -331,7 +381,7 @@ TEST(Model, AnLfFileGetsLfLines) {
   EXPECT_EQ(result.files.at(English),
             "PERSONALITY_HORDE_DESCRIPTION \"Murderer\"" + Lines("\n") + "\n");
   EXPECT_EQ(result.files.at(German),
-            "PERSONALITY_HORDE_DESCRIPTION \"M\xF6rder\"" + Lines("\r\n") + "\r\n");
+            "PERSONALITY_HORDE_DESCRIPTION \"M\xF6rder\"" + Lines("\r\n", true) + "\r\n");
 }
 
 TEST(Model, LineEndsFollowTheFirstLf) {
@@ -455,10 +505,16 @@ TEST(Model, WritesTheTablesThatPlayWithTheMainPersonalities) {
   const installation::Result result = installation::Model(old, 5);
   ASSERT_EQ(result.outcome, Outcome::Completed);
   ASSERT_GT(result.distinct, 0);
+  // Each gets the English table's lines, or the German ones where its folder is german.
   const std::string after = result.files.at(English).substr(
       std::string("PERSONALITY_HORDE_DESCRIPTION \"Murderer\"").size());
+  const std::string german = result.files.at("ctp2_data/german/" + table);
+  EXPECT_NE(german, "PERSONALITY_HORDE_DESCRIPTION\t\"x\"" + after);
   for (const std::string& path : written)
-    EXPECT_EQ(result.files.at(path), "PERSONALITY_HORDE_DESCRIPTION\t\"x\"" + after) << path;
+    EXPECT_EQ(result.files.at(path), path.find("/german/") != std::string::npos
+                                         ? german
+                                         : "PERSONALITY_HORDE_DESCRIPTION\t\"x\"" + after)
+        << path;
   for (const std::string& path : untouched)
     EXPECT_EQ(result.files.at(path), line) << path;
   std::vector<std::string> replaced = {Civ, Pers, English};
@@ -772,7 +828,7 @@ Files EditionRewritten(const std::string& e) {
                 NestedMoreOwn(e);
   files[English] = "PERSONALITY_HORDE_DESCRIPTION\t\"Pitiless Murderer\"" + Lines(e) + e +
                    "PERSONALITY_SCHOLAR_DESCRIPTION\t\"Patient\"" + e;
-  files[German] = "PERSONALITY_HORDE_DESCRIPTION\t\"Gnadenloser M\xF6rder\"" + Lines(e) + e;
+  files[German] = "PERSONALITY_HORDE_DESCRIPTION\t\"Gnadenloser M\xF6rder\"" + Lines(e, true) + e;
   return files;
 }
 

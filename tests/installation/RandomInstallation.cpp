@@ -18,7 +18,7 @@ const std::vector<std::string>& AllGenerated() {
 } // namespace
 
 RandomInstallation::RandomInstallation(std::uint64_t seed, Variety variety)
-    : variety_(variety), pick_(seed) {}
+    : variety_(variety), pick_(seed), folders_(~seed) {}
 
 bool RandomInstallation::Chance(int percent) {
   return Below(100) < percent;
@@ -323,7 +323,9 @@ void RandomInstallation::Scenarios(Files& files) {
     if (Chance(25)) // read when the main personalities are nested
       files[folder + "default/aidata/strategies.txt"] =
           Chance(80) && files.contains(StrategiesPath) ? files.at(StrategiesPath) : Strategies(eol);
-    for (const char* language : {"english", "german", "default"}) {
+    // Each language in one spelling only: on Windows two would be one folder.
+    static const char* const others[] = {"german", "french", "Italian"};
+    for (const char* language : {"english", LanguageOf(others), "default"}) {
       if (Chance(40))
         files[folder + language + "/gamedata/gl_str.txt"] = Table(false, Eol());
     }
@@ -351,7 +353,9 @@ Files RandomInstallation::Next() {
   if (variety_ == Variety::ThreeFiles)
     return files;
 
-  for (const char* language : {"german", "italian", "default"}) {
+  // The languages described in words of their own, any case, and one described in English.
+  static const char* const others[] = {"italian", "French", "spanish", "czech"};
+  for (const char* language : {"german", LanguageOf(others), "default"}) {
     if (Chance(35))
       files[std::string("ctp2_data/") + language + "/gamedata/gl_str.txt"] =
           Table(false, Chance(70) ? eol : Eol());

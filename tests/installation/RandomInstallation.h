@@ -33,6 +33,11 @@ private:
   template <std::size_t N> const char* OneOf(const char* const (&choices)[N]) {
     return choices[Below(static_cast<int>(N))];
   }
+  // A language folder's name. Drawn on its own: which languages an installation has changes
+  // nothing else it holds.
+  template <std::size_t N> const char* LanguageOf(const char* const (&choices)[N]) {
+    return choices[folders_() % N];
+  }
   std::string GeneratedName();
   std::string LookalikeName();
   std::string PersonalityValue();
@@ -51,6 +56,7 @@ private:
 
   Variety variety_;
   std::mt19937_64 pick_;
+  std::mt19937_64 folders_;
   // The first personality record of this installation nests strategy blocks.
   bool nested_ = false;
   // This installation is meant to be playable: its leaders name the game's own records, which

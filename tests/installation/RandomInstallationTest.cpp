@@ -5,6 +5,7 @@
 
 #include "RandomInstallation.h"
 #include "GameView.h"
+#include "Labels.h"
 #include "Model.h"
 #include "Names.h"
 #include "Syntax.h"
@@ -96,6 +97,11 @@ TEST(RandomInstallation, WholeGamesMixInWhatARunMeets) {
       }
     }
     for (const auto& [path, bytes] : files) {
+      const std::string language = installation::LanguageOfTable(path);
+      if (path.ends_with("gl_str.txt") && language != "english" && language != "german")
+        here.insert("a French, Italian or Spanish table");
+      if (path.ends_with("gl_str.txt") && path.find("/czech/") != std::string::npos)
+        here.insert("a table of another language");
       if (path.ends_with("gl_str.txt") &&
           installation::model::WithoutEarlierLines("\n" + bytes) != "\n" + bytes)
         here.insert("an earlier run's description line");
@@ -123,7 +129,8 @@ TEST(RandomInstallation, WholeGamesMixInWhatARunMeets) {
        {"a scenario", "several languages", "an earlier run's description line",
         "an earlier run's record", "a scenario's own personalities",
         "a scenario's own civilisation.txt", "an LF file", "a brace in a comment",
-        "the edition's layout", "the 2004 mixture", "an earlier run's nested record"})
+        "the edition's layout", "the 2004 mixture", "an earlier run's nested record",
+        "a French, Italian or Spanish table", "a table of another language"})
     EXPECT_GE(seen[what], count / 20) << what;
 }
 

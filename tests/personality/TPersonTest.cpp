@@ -56,7 +56,7 @@ TEST(TPerson, WorkedPersonalityAfterSeed12345) {
     EXPECT_EQ(person.Choice[trait], expected[trait]) << "trait " << trait;
   EXPECT_EQ(person.GetName(), "MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL");
   EXPECT_EQ(FifteenDigits(person.ThreatFollowThrough), "0.766362845897675");
-  EXPECT_EQ(person.GetDescription(), " Expansive, Responsible Person");
+  EXPECT_EQ(person.GetDescription(Language::English), "Expansive, Responsible Person");
 
   const std::string block = person.GetPersonalityText();
   EXPECT_EQ(block.size(), 407u);
@@ -82,10 +82,10 @@ TEST(TPerson, TextsDrawNothingAndRepeat) {
   TPerson person;
   const std::uint32_t low = RandomSource::LowWord(), high = RandomSource::HighWord();
   const std::string name = person.GetName(), block = person.GetPersonalityText(),
-                    label = person.GetDescription();
+                    label = person.GetDescription(Language::French);
   EXPECT_EQ(person.GetName(), name);
   EXPECT_EQ(person.GetPersonalityText(), block);
-  EXPECT_EQ(person.GetDescription(), label);
+  EXPECT_EQ(person.GetDescription(Language::French), label);
   EXPECT_EQ(RandomSource::LowWord(), low);
   EXPECT_EQ(RandomSource::HighWord(), high);
 }
@@ -142,41 +142,117 @@ TEST(TPerson, ThreatTextCountsOverAllDraws) {
   EXPECT_EQ(count.size(), 51u); // 0.44 to 0.94
 }
 
+const Language kLanguages[] = {Language::English, Language::German, Language::French,
+                               Language::Italian, Language::Spanish};
+
 TEST(TPerson, DescriptionLabels) {
-  // Exploration, Expansion, Discovery, Conquest, Trustworthiness, Alignment
+  // Exploration, Expansion, Discovery, Conquest, Trustworthiness, Alignment; then the label in
+  // English, German, French, Italian and Spanish, in the tables' Windows-1252.
   const struct {
     std::initializer_list<int> choices;
-    const char* label;
+    const char* label[5];
   } cases[] = {
-      {{0, 0, 0, 0, 0, 0}, "Withdrawn, Pacifist, Responsible Egoist"},
-      {{1, 1, 0, 1, 0, 1}, " Expansive, Responsible Person"},
-      {{2, 0, 0, 1, 1, 0}, "Explorer,Egoist"},
-      {{0, 0, 0, 1, 0, 0}, "Withdrawn,Responsible Egoist"},
-      {{1, 0, 0, 1, 1, 1}, "Ordinary Person"},
-      {{1, 0, 0, 0, 1, 1}, " Pacifist, Ordinary Person"},
-      {{2, 1, 0, 2, 2, 2}, "Explorer, Expansive Aggressor, Untrustworthy Altruist"},
+      {{2, 1, 0, 2, 2, 2},
+       {"Explorer, Expansive Aggressor, Untrustworthy Egoist",
+        "Entdecker, expansiver Aggressor, unzuverl\xE4ssiger Egoist",
+        "Explorateur, agresseur expansionniste, \xE9go\xEFste peu fiable",
+        "Esploratore, aggressore espansionista, egoista inaffidabile",
+        "Explorador, agresor expansionista, ego\xEDsta poco fiable"}},
+      {{0, 1, 0, 0, 0, 0},
+       {"Withdrawn, Expansive Pacifist, Responsible Altruist",
+        "Einzelg\xE4nger, expansiver Pazifist, verl\xE4sslicher Altruist",
+        "Solitaire, pacifiste expansionniste, altruiste responsable",
+        "Solitario, pacifista espansionista, altruista responsabile",
+        "Solitario, pacifista expansionista, altruista responsable"}},
+      {{1, 1, 0, 1, 0, 1},
+       {"Expansive, Responsible Person", "Expansionist, verl\xE4sslicher Mensch",
+        "Expansionniste, personne responsable", "Espansionista, persona responsabile",
+        "Expansionista, persona responsable"}},
+      {{1, 0, 0, 1, 1, 2}, {"Egoist", "Egoist", "\xC9go\xEFste", "Egoista", "Ego\xEDsta"}},
+      {{1, 0, 0, 1, 1, 1},
+       {"Ordinary Person", "Gew\xF6hnlicher Mensch", "Personne ordinaire", "Persona comune",
+        "Persona corriente"}},
+      // What the English labels once got wrong: Good and Evil, the blanks around the commas.
+      {{0, 0, 0, 0, 0, 0}, {"Withdrawn, Pacifist, Responsible Altruist"}},
+      {{2, 0, 0, 1, 1, 0}, {"Explorer, Altruist"}},
+      {{0, 0, 0, 1, 0, 0}, {"Withdrawn, Responsible Altruist"}},
+      {{1, 0, 0, 0, 1, 1}, {"Pacifist, Ordinary Person"}},
+      {{1, 1, 0, 2, 1, 1}, {"Expansive Aggressor, Ordinary Person"}},
+      {{1, 0, 0, 1, 2, 1}, {"Untrustworthy Person"}},
+      // A lower-case word first: German adjectives, French and Spanish nouns.
+      {{1, 1, 0, 0, 1, 1},
+       {"Expansive Pacifist, Ordinary Person", "Expansiver Pazifist, gew\xF6hnlicher Mensch",
+        "Pacifiste expansionniste, personne ordinaire"}},
+      {{1, 0, 0, 1, 0, 2},
+       {"Responsible Egoist", "Verl\xE4sslicher Egoist", "\xC9go\xEFste responsable",
+        "Egoista responsabile", "Ego\xEDsta responsable"}},
   };
   for (const auto& c : cases) {
-    const TPerson person = WithChoices(c.choices);
-    EXPECT_EQ(person.GetDescription(), c.label);
-    // Discovery plays no part.
-    for (int discovery = 0; discovery < 5; ++discovery) {
-      TPerson other = WithChoices(c.choices);
-      other.Choice[TPerson::Discovery] = discovery;
-      EXPECT_EQ(other.GetDescription(), c.label);
+    for (int language = 0; language < LanguageCount; ++language) {
+      if (!c.label[language])
+        continue;
+      const Language in = kLanguages[language];
+      // Discovery plays no part.
+      for (int discovery = 0; discovery < 5; ++discovery) {
+        TPerson person = WithChoices(c.choices);
+        person.Choice[TPerson::Discovery] = discovery;
+        EXPECT_EQ(person.GetDescription(in), c.label[language])
+            << "language " << language << ", discovery " << discovery;
+      }
     }
   }
 }
 
-TEST(TPerson, AllLabelsDifferAcrossTheTraitsThatTakePart) {
-  std::map<std::string, int> seen;
-  for (int e = 0; e < 3; ++e)
-    for (int x = 0; x < 2; ++x)
-      for (int c = 0; c < 3; ++c)
-        for (int t = 0; t < 3; ++t)
-          for (int a = 0; a < 3; ++a)
-            ++seen[WithChoices({e, x, 0, c, t, a}).GetDescription()];
-  EXPECT_EQ(seen.size(), 162u);
+// What a label may hold: letters, and the blank that follows each comma and stands between
+// two words; nothing in front or behind. Besides A-Z and a-z, only the letters of its language.
+std::string Malformed(const std::string& label, Language language) {
+  const std::map<Language, std::string> letters = {{Language::English, ""},
+                                                   {Language::German, "\xE4\xF6"},
+                                                   {Language::French, "\xE9\xEF"},
+                                                   {Language::Italian, ""},
+                                                   {Language::Spanish, "\xED"}};
+  const auto letter = [&](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           letters.at(language).find(c) != std::string::npos;
+  };
+  if (label.empty())
+    return "empty";
+  const bool capital =
+      (label[0] >= 'A' && label[0] <= 'Z') || (language == Language::French && label[0] == '\xC9');
+  if (!capital)
+    return "does not begin with a capital letter";
+  if (!letter(label.back()))
+    return "does not end in a letter";
+  for (std::size_t i = 1; i < label.size(); ++i) {
+    const char c = label[i], before = label[i - 1];
+    if (c == ',' && (!letter(before) || i + 1 >= label.size() || label[i + 1] != ' '))
+      return "a comma without a word before it or a single blank after it";
+    if (c == ' ' && before != ',' && !letter(before))
+      return "two blanks in a row";
+    if (c == ' ' && !letter(label[i + 1]))
+      return "a blank without a word behind it";
+    if (c != ',' && c != ' ' && !letter(c))
+      return "the byte " + std::to_string(static_cast<unsigned char>(c)) + " at " +
+             std::to_string(i);
+  }
+  return "";
+}
+
+TEST(TPerson, EveryLabelOfEveryLanguageIsWellFormedAndItsOwn) {
+  for (const Language language : kLanguages) {
+    std::map<std::string, int> seen;
+    for (int e = 0; e < 3; ++e)
+      for (int x = 0; x < 2; ++x)
+        for (int c = 0; c < 3; ++c)
+          for (int t = 0; t < 3; ++t)
+            for (int a = 0; a < 3; ++a) {
+              const std::string label = WithChoices({e, x, 0, c, t, a}).GetDescription(language);
+              EXPECT_EQ(Malformed(label, language), "")
+                  << "language " << static_cast<int>(language) << ": \"" << label << "\"";
+              ++seen[label];
+            }
+    EXPECT_EQ(seen.size(), 162u) << "language " << static_cast<int>(language);
+  }
 }
 
 TEST(TPerson, NamesAreUpperCaseAndTheBlockKeepsTheTableSpelling) {

@@ -67,14 +67,13 @@ TEST(RunLinks, EveryPathToATableShowsTheNewVersion) {
       EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
     }
   }
-  // One copy of each file replaced, under the path it was taken by (the first in the order of
-  // paths); the second name in another folder is a file of its own.
+  // One copy of each file replaced, under the path it was taken by (the main game's first); the
+  // second name in another folder is a file of its own.
   const fs::path backup = root / installation::BackupFolder;
-  EXPECT_EQ(Contents(backup / "Scenarios/MARCHES/scen0000/italian/gamedata/gl_str.txt"),
-            game.at(kGerman));
+  EXPECT_EQ(Contents(backup / kGerman), game.at(kGerman));
   EXPECT_EQ(Contents(backup / "Scenarios/MARCHES/scen0002/german/gamedata/gl_str.txt"),
             game.at(kGerman));
-  EXPECT_FALSE(fs::exists(backup / kGerman));
+  EXPECT_FALSE(fs::exists(backup / "Scenarios/MARCHES/scen0000/italian"));
   EXPECT_FALSE(fs::exists(backup / "Scenarios/MARCHES/scen0001"));
 }
 

@@ -201,8 +201,8 @@ TEST(Run, WritesTheWorkedPersonalityIntoEveryFile) {
   const Ran ran = RunOn(game, 12345);
   ExpectCompleted(game, ran);
   const std::string name = "MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL";
-  const std::string line =
-      "PERSONALITY_" + name + "_DESCRIPTION \" Expansive, Responsible Person\"";
+  const std::string key = "PERSONALITY_" + name + "_DESCRIPTION \"";
+  const std::string line = key + "Expansive, Responsible Person\"";
   EXPECT_NE(ran.At(kCiv).find("\tCIV_PERSONALITY_MALE \"PERSONALITY_" + name + "\"\r\n"),
             std::string::npos);
   EXPECT_TRUE(ran.At(kCiv).starts_with(kBarbarians));
@@ -213,8 +213,39 @@ TEST(Run, WritesTheWorkedPersonalityIntoEveryFile) {
   EXPECT_TRUE(ran.At(kEnglish).starts_with("K\t\"Murderer\"\r\n" + line));
   EXPECT_TRUE(ran.At(kEnglish).ends_with("\"\r\nPERSONALITY_OLD_DESCRIPTION\t\"Old\"\r\nEND\r\n"));
   // Behind the barbarians' value, in that table's own line ends.
-  EXPECT_TRUE(ran.At(kGerman).starts_with("PERSONALITY_KAHN_DESCRIPTION  \"M\xf6rder\"\n" + line));
+  EXPECT_TRUE(ran.At(kGerman).starts_with("PERSONALITY_KAHN_DESCRIPTION  \"M\xf6rder\"\n" + key +
+                                          "Expansionist, verl\xE4sslicher Mensch\""));
   EXPECT_TRUE(ran.At(kGerman).ends_with("\"  # kept\nEND\n"));
+}
+
+TEST(Run, DescribesEachTableInItsFoldersLanguage) {
+  // Seed 12345 makes MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL first.
+  const std::string head = "PERSONALITY_KAHN_DESCRIPTION\t\"Barbar\"\r\n";
+  const std::string name = "MEDIUMMAXIMUMSCIENTISTNEUTRALLAWFULNEUTRAL";
+  const std::string scenario = "Scenarios/GAUL/scen0000/";
+  const struct {
+    std::string table;
+    const char* label;
+  } cases[] = {
+      {kGerman, "Expansionist, verl\xE4sslicher Mensch"},
+      {"ctp2_data/italian/gamedata/gl_str.txt", "Espansionista, persona responsabile"},
+      {"ctp2_data/czech/gamedata/gl_str.txt", "Expansive, Responsible Person"},
+      {scenario + "french/gamedata/gl_str.txt", "Expansionniste, personne responsable"},
+      {scenario + "German/gamedata/gl_str.txt", "Expansionist, verl\xE4sslicher Mensch"},
+      {scenario + "SPANISH/gamedata/gl_str.txt", "Expansionista, persona responsable"},
+      {scenario + "polish/gamedata/gl_str.txt", "Expansive, Responsible Person"},
+      {scenario + "default/gamedata/gl_str.txt", "Expansive, Responsible Person"},
+  };
+  Files game = Game(kBarbarians + Leaders("ROMAN"));
+  for (const auto& c : cases)
+    game[c.table] = head;
+  const Ran ran = RunOn(game, 12345);
+  ExpectCompleted(game, ran);
+  for (const auto& c : cases) {
+    const std::string first_line =
+        head + "PERSONALITY_" + name + "_DESCRIPTION \"" + c.label + "\"\r\n";
+    EXPECT_EQ(ran.At(c.table).substr(0, first_line.size()), first_line) << c.table;
+  }
 }
 
 struct EdgeCase {
