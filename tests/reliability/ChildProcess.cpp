@@ -18,12 +18,16 @@ extern char** environ;
 namespace reliability {
 namespace {
 
+bool Traced(const ChildOptions& options) {
+  return options.trace || options.decode;
+}
+
 // Sanitizer runtimes in the child: LeakSanitizer cannot work in a traced process (it stops the
 // world with ptrace itself), and another user may not be able to read our suppressions file.
 // Leaks are checked by every untraced run of the same code.
 std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::vector<std::string> environment;
-  bool without_leak_check = options.trace || options.as_user.has_value();
+  bool without_leak_check = Traced(options) || options.as_user.has_value();
   bool had_asan_options = false;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text = *entry;
@@ -65,7 +69,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
         setresuid(*options.as_user, *options.as_user, *options.as_user) != 0)
       _exit(126);
   }
-  if (options.trace && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+  if (Traced(options) && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
     _exit(126);
   execve(argv[0], argv, envp);
   _exit(127);
@@ -79,6 +83,7 @@ std::string Trace(pid_t pid, const ChildOptions& options, ChildOutcome& outcome,
   if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
     return std::string("PTRACE_SETOPTIONS: ") + std::strerror(errno);
   bool marked = false;
+  bool decoded_open = false; // the last decoded call has not returned yet
   int deliver = 0;
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, pid, nullptr, deliver) != 0)
@@ -95,6 +100,11 @@ std::string Trace(pid_t pid, const ChildOptions& options, ChildOutcome& outcome,
     __ptrace_syscall_info info{};
     if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0)
       return std::string("PTRACE_GET_SYSCALL_INFO: ") + std::strerror(errno);
+    if (info.op == PTRACE_SYSCALL_INFO_EXIT && decoded_open) {
+      outcome.calls.back().result = info.exit.rval;
+      outcome.calls.back().finished = true;
+      decoded_open = false;
+    }
     if (info.op != PTRACE_SYSCALL_INFO_ENTRY)
       continue;
     long number = static_cast<long>(info.entry.nr);
@@ -103,6 +113,13 @@ std::string Trace(pid_t pid, const ChildOptions& options, ChildOutcome& outcome,
       continue;
     }
     outcome.system_calls.push_back(number);
+    if (options.decode) {
+      const std::uint64_t(&args)[6] = info.entry.args;
+      if (std::optional<TracedCall> call = DecodeAtEntry(pid, number, args)) {
+        outcome.calls.push_back(std::move(*call));
+        decoded_open = true;
+      }
+    }
     if (options.kill_at && outcome.system_calls.size() == *options.kill_at) {
       kill(pid, SIGKILL);
       if (waitpid(pid, &status, 0) != pid)
@@ -153,7 +170,7 @@ ChildOutcome RunChildProcess(const ChildOptions& options) {
     BecomeChild(options, output, argv.data(), envp.data());
 
   int status = 0;
-  if (options.trace) {
+  if (Traced(options)) {
     outcome.failure = Trace(pid, options, outcome, status);
     if (!outcome.failure.empty()) {
       kill(pid, SIGKILL);

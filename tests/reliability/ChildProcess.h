@@ -1,8 +1,10 @@
 #pragma once
 
-// Starting the run in a process of its own, the way the reliability tests need it: as another
-// user, with a limit on file sizes, or traced so that it can be killed at an exact system call.
-// POSIX only, like every test in this folder.
+// Starting the run (or a test program) in a process of its own, the way the reliability tests
+// need it: as another user, with a limit on file sizes, or traced so that it can be killed at an
+// exact system call or its file calls followed. POSIX only, like every test in this folder.
+
+#include "SystemCalls.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +24,9 @@ struct ChildOptions {
   // (1: the first after the mark), before the system carries it out.
   bool trace = false;
   std::optional<std::uint64_t> kill_at;
+  // Trace, and decode the calls after the mark that change files or make them durable
+  // (SystemCalls.h) into ChildOutcome::calls.
+  bool decode = false;
 };
 
 struct ChildOutcome {
@@ -30,6 +35,7 @@ struct ChildOutcome {
   int signal = 0;
   std::string output;             // stdout and stderr, interleaved
   std::vector<long> system_calls; // traced: the numbers of the calls after the mark
+  std::vector<TracedCall> calls;  // decoded: those calls that SystemCalls.h follows, in order
   std::string failure;            // set when the child could not be started or traced
 };
 
