@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -41,6 +42,11 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   }
   if (without_leak_check && !had_asan_options)
     environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  for (const std::string& setting : options.environment) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& text) { return text.starts_with(name); });
+    environment.push_back(setting);
+  }
   return environment;
 }
 
@@ -185,6 +191,22 @@ ChildOutcome RunChildProcess(const ChildOptions& options) {
   outcome.output = ReadAll(output);
   close(output);
   return outcome;
+}
+
+std::string HandOver(const std::filesystem::path& scratch, const std::filesystem::path& folder,
+                     const std::filesystem::path& program) {
+  namespace fs = std::filesystem;
+  const fs::path copy = scratch / program.filename();
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(scratch, fs::perms::owner_all | fs::perms::others_exec);
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (lchown(entry.path().c_str(), Nobody, Nobody) != 0)
+      ADD_FAILURE() << "chown " << entry.path();
+  if (chown(folder.c_str(), Nobody, Nobody) != 0)
+    ADD_FAILURE() << "chown " << folder;
+  return copy.string();
 }
 
 } // namespace reliability

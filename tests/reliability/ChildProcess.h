@@ -7,6 +7,7 @@
 #include "SystemCalls.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct ChildOptions {
   // Trace, and decode the calls after the mark that change files or make them durable
   // (SystemCalls.h) into ChildOutcome::calls.
   bool decode = false;
+  // NAME=value: set in the child's environment, in place of what it would inherit.
+  std::vector<std::string> environment;
 };
 
 struct ChildOutcome {
@@ -43,5 +46,14 @@ ChildOutcome RunChildProcess(const ChildOptions& options);
 
 // The system call the child makes once, just before the run, to mark where tracing begins.
 long StartMarkSystemCall();
+
+// The unprivileged user the tests run a child as where permissions matter: they mean nothing to
+// root, as whom the tests run in CI.
+inline constexpr unsigned Nobody = 65534;
+
+// Gives folder and everything in it to nobody, and returns the path of a copy of program in
+// scratch that nobody may run: the build folder may lie under a home folder only root may enter.
+std::string HandOver(const std::filesystem::path& scratch, const std::filesystem::path& folder,
+                     const std::filesystem::path& program);
 
 } // namespace reliability
