@@ -138,10 +138,15 @@ const std::vector<Row>& Rows() {
       {"UnreadableTableOfAnotherLanguage", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, GermanTable, fs::perms::owner_write); }, GermanTable,
        true},
+      // On POSIX a rename over a read-only file succeeds: only the run's own check refuses.
+      {"ReadOnlyCivilisation", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, CivilisationPath, ReadOnly); }, CivilisationPath, true},
       // Refused before anything is replaced: civilisation.txt, replaced first, stays too.
       {"ReadOnlyPersonalities", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, PersonalitiesPath, ReadOnly); }, PersonalitiesPath,
        true},
+      {"ReadOnlyGlStr", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, EnglishTablePath, ReadOnly); }, EnglishTablePath, true},
       {"ReadOnlyTableOfAnotherLanguage", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, GermanTable, ReadOnly); }, GermanTable, true},
       {"ReadOnlyScenarioTable", Outcome::Refuses, nullptr,
