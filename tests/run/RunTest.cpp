@@ -246,6 +246,22 @@ EdgeCase CommentBeforeTheBarbariansKey(const char* name, const Files& fixture,
           }};
 }
 
+// A scenario that plays with personalities of its own, whose strategies.txt lacks a strategy
+// that new records may name: it is never read against the main personalities.
+Files ScenarioOfItsOwnLackingAStrategy() {
+  Files game = installation::CommunityEdition();
+  const std::string own = "Scenarios/ISLES/scen0000/";
+  game[own + "default/gamedata/civilisation.txt"] = game.at(kCiv);
+  game[own + "default/aidata/personalities.txt"] = game.at(kPers);
+  game[own + "english/gamedata/gl_str.txt"] = game.at(kEnglish);
+  std::string strategies = game.at(installation::StrategiesPath);
+  const std::size_t from = strategies.find("STRATEGY_DIPLOMATIC_DEFAULT {");
+  EXPECT_NE(from, std::string::npos);
+  strategies.erase(from, strategies.find("}\n", from) + 2 - from);
+  game[own + "default/aidata/strategies.txt"] = strategies;
+  return game;
+}
+
 std::vector<EdgeCase> EdgeCases() {
   std::string many = kBarbarians;
   for (int i = 0; i < 80; ++i)
@@ -254,6 +270,7 @@ std::vector<EdgeCase> EdgeCases() {
   const std::string edition_description = "  Description PERSONALITY_HORDE_DESCRIPTION";
   const std::vector<std::string> edition_tables = {
       kGerman, "Scenarios/HARBOUR/scen0000/english/gamedata/gl_str.txt"};
+  const Files own = ScenarioOfItsOwnLackingAStrategy();
   return {
       CommentBeforeTheBarbariansKey("ALineCommentBeforeTheBarbariansKey",
                                     installation::CommunityEdition(), edition_description,
@@ -269,6 +286,14 @@ std::vector<EdgeCase> EdgeCases() {
           "\r\n  Description PERSONALITY_KAHN_DESCRIPTION", "\t# they mean it",
           {kGerman, "Scenarios/SAMPLE/scen0000/english/gamedata/gl_str.txt",
            "Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt"}),
+      {"AScenarioOfItsOwnWithStrategiesLackingOneIsLeftAlone", own,
+       [own](const Ran& ran) {
+         for (const auto& [path, bytes] : own) {
+           if (path.starts_with("Scenarios/ISLES/")) {
+             EXPECT_EQ(ran.At(path), bytes) << path;
+           }
+         }
+       }},
       {"SeveralBlanksOrATabBeforeTheQuote",
        WithCivilisation(
            kBarbarians +
