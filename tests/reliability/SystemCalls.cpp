@@ -1,5 +1,6 @@
 #include "SystemCalls.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
