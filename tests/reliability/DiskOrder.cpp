@@ -38,9 +38,8 @@ std::vector<std::string> NamedBeforeSynced(const std::vector<TracedCall>& calls,
         synced = true;
       }
     }
-    if (!synced)
-      problems.push_back(Show(calls[i]) + ": " +
-                         (last_change ? "not synced after " + Show(*last_change) : "never synced"));
+    if (last_change && !synced)
+      problems.push_back(Show(calls[i]) + ": not synced after " + Show(*last_change));
   }
   return problems;
 }

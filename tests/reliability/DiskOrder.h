@@ -21,7 +21,8 @@ using Judged = std::function<bool(const TracedCall&)>;
 
 // Each judged call that gave a file a new name (and succeeded) came after a successful sync of
 // a descriptor of that file, itself after the last change through any descriptor of it: what
-// the new name shows is on the disk before the name is.
+// the new name shows is on the disk before the name is. A file the calls never changed needs
+// no sync: what it holds was there before (a link to an old file, say).
 std::vector<std::string> NamedBeforeSynced(const std::vector<TracedCall>& calls,
                                            const Judged& judged);
 

@@ -95,6 +95,18 @@ TEST(DiskOrder, EachNewVersionIsSyncedBeforeItsRenameAndEachFolderAfterItsLastRe
         replaced.push_back(game_path(call));
     }
     EXPECT_EQ(replaced, model.written) << "each data file is replaced once, in the run's order";
+    // Each new version was written by the run: the judges have its writes to go by.
+    for (auto call = run.calls.begin(); call != run.calls.end(); ++call) {
+      const Operand* source = call->With(Role::Source);
+      if (!call->Succeeded() || !over_a_data_file(*call) || source == nullptr)
+        continue;
+      EXPECT_TRUE(std::any_of(run.calls.begin(), call,
+                              [&](const TracedCall& earlier) {
+                                const Operand* changed = earlier.With(Role::Changes);
+                                return changed && changed->file && changed->file == source->file;
+                              }))
+          << Show(*call) << ": no write to it seen";
+    }
     EXPECT_EQ(InGame(NamedBeforeSynced(run.calls, over_a_data_file), root),
               std::vector<std::string>{});
     EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(run.calls, over_a_data_file), root),
@@ -162,6 +174,7 @@ TEST(DiskOrder, TheJudgesSeeEachWayANewNameCanBeLost) {
        false,
        true},
       {"AFailedRenameNeedsNothing", {Write(NewVersion), Rename(-2)}, false, false},
+      {"AFileNeverChangedNeedsNoSyncItsNewNameDoes", {Rename()}, false, true},
       {"ALaterRenameIntoTheFolderNeedsAnotherSync",
        {Write(NewVersion), Sync(NewVersion), Rename(), Sync(Folder), Write(NewVersion),
         Sync(NewVersion), Rename()},

@@ -34,8 +34,9 @@ struct Followed {
   std::vector<Argument> arguments;
 };
 
-// The calls followed, and what their arguments are. Anything that writes, syncs or renames a
-// file the run may use: glibc picks among these as it likes.
+// The calls followed, and what their arguments are: whatever can write, sync or rename a file
+// (the C library picks among them as it likes). A call is followed by adding its row; the
+// judges of DiskOrder.h go by the roles alone.
 const std::vector<Followed>& Table() {
   static const std::vector<Followed> table = {
       {SYS_write, "write", {Descriptor(Role::Changes, 0)}},
@@ -45,6 +46,9 @@ const std::vector<Followed>& Table() {
       {SYS_pwritev2, "pwritev2", {Descriptor(Role::Changes, 0)}},
       {SYS_ftruncate, "ftruncate", {Descriptor(Role::Changes, 0)}},
       {SYS_fallocate, "fallocate", {Descriptor(Role::Changes, 0)}},
+      {SYS_copy_file_range, "copy_file_range", {Descriptor(Role::Changes, 2)}},
+      {SYS_sendfile, "sendfile", {Descriptor(Role::Changes, 0)}},
+      {SYS_splice, "splice", {Descriptor(Role::Changes, 2)}},
       {SYS_fsync, "fsync", {Descriptor(Role::Syncs, 0)}},
       {SYS_fdatasync, "fdatasync", {Descriptor(Role::Syncs, 0)}},
       {SYS_rename, "rename", {Path(Role::Source, 0), Path(Role::NewName, 1)}},
