@@ -35,7 +35,6 @@ using installation::PersonalitiesPath;
 using installation::TempOf;
 
 constexpr std::uint32_t Seed = 31337;
-constexpr unsigned Nobody = 65534;
 
 // Tables of another language and of a scenario that plays with the main personalities.
 const std::string GermanTable = "ctp2_data/german/gamedata/gl_str.txt";
@@ -143,10 +142,15 @@ const std::vector<Row>& Rows() {
       {"UnreadableTableOfAnotherLanguage", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, GermanTable, fs::perms::owner_write); }, GermanTable,
        true},
+      // On POSIX a rename over a read-only file succeeds: only the run's own check refuses.
+      {"ReadOnlyCivilisation", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, CivilisationPath, ReadOnly); }, CivilisationPath, true},
       // Refused before anything is replaced: civilisation.txt, replaced first, stays too.
       {"ReadOnlyPersonalities", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, PersonalitiesPath, ReadOnly); }, PersonalitiesPath,
        true},
+      {"ReadOnlyGlStr", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, EnglishTablePath, ReadOnly); }, EnglishTablePath, true},
       {"ReadOnlyTableOfAnotherLanguage", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, GermanTable, ReadOnly); }, GermanTable, true},
       {"ReadOnlyScenarioTable", Outcome::Refuses, nullptr,
@@ -239,22 +243,6 @@ bool Names(const std::string& text, const std::string& path) {
       return true;
   }
   return false;
-}
-
-// Gives the unprivileged user the game folder and a copy of the run's program it can reach:
-// the build folder may lie under a home folder only root may enter.
-std::string HandOver(const fs::path& scratch, const fs::path& game) {
-  const fs::path program = scratch / "quilmarch_run_child";
-  fs::copy_file(QUILMARCH_RUN_CHILD, program, fs::copy_options::overwrite_existing);
-  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(scratch, fs::perms::owner_all | fs::perms::others_exec);
-  for (const auto& entry : fs::recursive_directory_iterator(game))
-    if (lchown(entry.path().c_str(), Nobody, Nobody) != 0)
-      ADD_FAILURE() << "chown " << entry.path();
-  if (chown(game.c_str(), Nobody, Nobody) != 0)
-    ADD_FAILURE() << "chown " << game;
-  return program.string();
 }
 
 // Everything below the game folder: its files, and what else stands there (links, folders
@@ -356,7 +344,7 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
   options.args = {QUILMARCH_RUN_CHILD, game.string(), std::to_string(Seed)};
   const bool as_nobody = row.unprivileged && geteuid() == 0;
   if (as_nobody) {
-    options.args[0] = HandOver(scratch.Path(), game);
+    options.args[0] = HandOver(scratch.Path(), game, QUILMARCH_RUN_CHILD);
     options.as_user = Nobody;
   }
   if (row.limit != SizeLimit::None)

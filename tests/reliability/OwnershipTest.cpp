@@ -24,7 +24,6 @@ namespace {
 using installation::Files;
 
 constexpr std::uint32_t Seed = 4711;
-constexpr unsigned Nobody = 65534;
 
 struct Owned {
   uid_t uid;
@@ -45,7 +44,7 @@ mode_t ModeFor(std::size_t i) {
 
 // Hands the game folder and everything in it to nobody (group nogroup = 65534 as well), each
 // file with its own mode.
-void GiveToPlayer(const fs::path& game, const Files& files) {
+void GiveToPlayer(const fs::path& game) {
   ASSERT_EQ(chown(game.c_str(), Nobody, Nobody), 0);
   std::size_t i = 0;
   for (const auto& entry : fs::recursive_directory_iterator(game)) {
@@ -53,7 +52,6 @@ void GiveToPlayer(const fs::path& game, const Files& files) {
     if (entry.is_regular_file())
       ASSERT_EQ(chmod(entry.path().c_str(), ModeFor(i++)), 0);
   }
-  (void)files;
 }
 
 TEST(Ownership, RootsRunOnAPlayersFolderKeepsWhatTheFilesBelongTo) {
@@ -64,7 +62,7 @@ TEST(Ownership, RootsRunOnAPlayersFolderKeepsWhatTheFilesBelongTo) {
   installation::ScratchFolder scratch;
   const fs::path folder = scratch.Path() / "game";
   installation::Write(game, folder);
-  GiveToPlayer(folder, game);
+  GiveToPlayer(folder);
   std::map<std::string, Owned> before;
   for (const std::string& path : model.written)
     before[path] = OwnedOf(folder / path);
@@ -91,13 +89,10 @@ TEST(Ownership, RootsRunOnAPlayersFolderKeepsWhatTheFilesBelongTo) {
   }
   EXPECT_EQ(OwnedOf(folder / installation::BackupFolder).uid, Nobody);
 
-  // The player's own next run, in a folder it may reach.
-  fs::permissions(scratch.Path(), fs::perms::owner_all | fs::perms::others_exec);
-  const fs::path program = scratch.Path() / "quilmarch_run_child";
-  fs::copy_file(QUILMARCH_RUN_CHILD, program);
-  fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  // The player's own next run.
   ChildOptions as_player;
-  as_player.args = {program.string(), folder.string(), std::to_string(Seed + 1)};
+  as_player.args = {HandOver(scratch.Path(), folder, QUILMARCH_RUN_CHILD), folder.string(),
+                    std::to_string(Seed + 1)};
   as_player.as_user = Nobody;
   const ChildOutcome next = RunChildProcess(as_player);
   EXPECT_TRUE(next.exited && next.exit_code == 0) << next.output;

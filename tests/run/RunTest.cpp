@@ -254,12 +254,78 @@ struct EdgeCase {
   std::function<void(const Ran&)> check;
 };
 
+// game with text inserted into its personalities.txt before the first occurrence of before.
+Files Inserted(Files game, const std::string& before, const std::string& text) {
+  std::string& personalities = game[kPers];
+  const std::size_t at = personalities.find(before);
+  EXPECT_NE(at, std::string::npos) << before;
+  personalities.insert(at == std::string::npos ? 0 : at, text);
+  return game;
+}
+
+// A comment before the barbarians' Description line: the key is still found, and each table
+// of another language or scenario gets one new line per new personality.
+EdgeCase CommentBeforeTheBarbariansKey(const char* name, const Files& fixture,
+                                       const std::string& before, const std::string& comment,
+                                       std::vector<std::string> tables) {
+  const Files game = Inserted(fixture, before, comment);
+  return {name, game, [game, tables](const Ran& ran) {
+            for (const std::string& table : tables)
+              EXPECT_EQ(Count(ran.At(table), "_DESCRIPTION \"") -
+                            Count(game.at(table), "_DESCRIPTION \""),
+                        ran.model.distinct)
+                  << table;
+          }};
+}
+
+// A scenario that plays with personalities of its own, whose strategies.txt lacks a strategy
+// that new records may name: it is never read against the main personalities.
+Files ScenarioOfItsOwnLackingAStrategy() {
+  Files game = installation::CommunityEdition();
+  const std::string own = "Scenarios/ISLES/scen0000/";
+  game[own + "default/gamedata/civilisation.txt"] = game.at(kCiv);
+  game[own + "default/aidata/personalities.txt"] = game.at(kPers);
+  game[own + "english/gamedata/gl_str.txt"] = game.at(kEnglish);
+  std::string strategies = game.at(installation::StrategiesPath);
+  const std::size_t from = strategies.find("STRATEGY_DIPLOMATIC_DEFAULT {");
+  EXPECT_NE(from, std::string::npos);
+  strategies.erase(from, strategies.find("}\n", from) + 2 - from);
+  game[own + "default/aidata/strategies.txt"] = strategies;
+  return game;
+}
+
 std::vector<EdgeCase> EdgeCases() {
   std::string many = kBarbarians;
   for (int i = 0; i < 80; ++i)
     many += Leaders("CIV" + std::to_string(i));
   const std::string generated = "PERSONALITY_MINIMALAVERAGEMILITARYPASSIVELAWFULGOOD";
+  const std::string edition_description = "  Description PERSONALITY_HORDE_DESCRIPTION";
+  const std::vector<std::string> edition_tables = {
+      kGerman, "Scenarios/HARBOUR/scen0000/english/gamedata/gl_str.txt"};
+  const Files own = ScenarioOfItsOwnLackingAStrategy();
   return {
+      CommentBeforeTheBarbariansKey("ALineCommentBeforeTheBarbariansKey",
+                                    installation::CommunityEdition(), edition_description,
+                                    "  // how every table names them\n", edition_tables),
+      CommentBeforeTheBarbariansKey("AHashCommentBeforeTheBarbariansKey",
+                                    installation::CommunityEdition(), edition_description,
+                                    "# how every table names them\n", edition_tables),
+      CommentBeforeTheBarbariansKey("ACommentEndsTheLineBeforeTheBarbariansKey",
+                                    installation::CommunityEdition(), "\n" + edition_description,
+                                    " // they mean it", edition_tables),
+      CommentBeforeTheBarbariansKey(
+          "ACommentEndsTheLineBeforeTheBarbariansKeyInCrLf", installation::SampleGame(),
+          "\r\n  Description PERSONALITY_KAHN_DESCRIPTION", "\t# they mean it",
+          {kGerman, "Scenarios/SAMPLE/scen0000/english/gamedata/gl_str.txt",
+           "Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt"}),
+      {"AScenarioOfItsOwnWithStrategiesLackingOneIsLeftAlone", own,
+       [own](const Ran& ran) {
+         for (const auto& [path, bytes] : own) {
+           if (path.starts_with("Scenarios/ISLES/")) {
+             EXPECT_EQ(ran.At(path), bytes) << path;
+           }
+         }
+       }},
       {"SeveralBlanksOrATabBeforeTheQuote",
        WithCivilisation(
            kBarbarians +
