@@ -89,6 +89,14 @@ TEST(DiskOrder, EachNewVersionIsSyncedBeforeItsRenameAndEachFolderAfterItsLastRe
       const std::string path = game_path(call);
       return std::find(model.written.begin(), model.written.end(), path) != model.written.end();
     };
+    // The copies of the originals must not be lost either, once the files are replaced.
+    const Judged kept_or_replaced = [&](const TracedCall& call) {
+      const std::string path = game_path(call);
+      return over_a_data_file(call) ||
+             std::any_of(model.written.begin(), model.written.end(), [&](const std::string& file) {
+               return installation::BackupOf(file) == path;
+             });
+    };
     std::vector<std::string> replaced;
     for (const TracedCall& call : run.calls) {
       if (call.Succeeded() && over_a_data_file(call))
@@ -107,9 +115,54 @@ TEST(DiskOrder, EachNewVersionIsSyncedBeforeItsRenameAndEachFolderAfterItsLastRe
                               }))
           << Show(*call) << ": no write to it seen";
     }
-    EXPECT_EQ(InGame(NamedBeforeSynced(run.calls, over_a_data_file), root),
+    EXPECT_EQ(InGame(NamedBeforeSynced(run.calls, kept_or_replaced), root),
               std::vector<std::string>{});
-    EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(run.calls, over_a_data_file), root),
+    EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(run.calls, kept_or_replaced), root),
+              std::vector<std::string>{});
+  }
+}
+
+// A replace fails midway, and the files already replaced are put back: by renaming their old
+// versions' second names over them, or, on a file system without second names for files, the
+// copies that stood in, each synced before it is renamed. Each folder that received one is
+// synced after its last rename.
+TEST(DiskOrder, WhatIsPutBackIsOnTheDiskAndSoAreTheNamesOfItsFolders) {
+  const Files game = installation::SampleGame();
+  const installation::Result model = installation::Model(game, Seed);
+  ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+  // Renames into the backup come first, one a file; then the replaces.
+  const std::string failing = std::to_string(model.written.size() + 3);
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "second names" : "copies for second names");
+    installation::ScratchFolder folder;
+    installation::Write(game, folder.Path());
+    ChildOptions options;
+    options.args = {QUILMARCH_RUN_CHILD, folder.Path().string(), std::to_string(Seed),
+                    "rename", failing, "fail"};
+    if (!links)
+      options.args.insert(options.args.end(), {"link", "1", "unsupported"});
+    options.decode = true;
+    const ChildOutcome run = RunChildProcess(options);
+    ASSERT_EQ(run.failure, "") << "tracing the run failed";
+    ASSERT_EQ(run.exit_code, 1) << run.output;
+    ASSERT_NE(run.output.find("put back"), std::string::npos) << run.output;
+
+    const fs::path root = fs::canonical(folder.Path());
+    const Judged put_back = [&](const TracedCall& call) {
+      const Operand* name = call.With(Role::NewName);
+      const Operand* source = call.With(Role::Source);
+      if (!name || !source)
+        return false;
+      const std::string path = fs::path(name->path).lexically_relative(root).generic_string();
+      return installation::OldOf(path) ==
+             fs::path(source->path).lexically_relative(root).generic_string();
+    };
+    std::size_t renames = 0;
+    for (const TracedCall& call : run.calls)
+      renames += call.Succeeded() && put_back(call) ? 1 : 0;
+    EXPECT_EQ(renames, 2u) << "the two files replaced before the failure are put back";
+    EXPECT_EQ(InGame(NamedBeforeSynced(run.calls, put_back), root), std::vector<std::string>{});
+    EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(run.calls, put_back), root),
               std::vector<std::string>{});
   }
 }

@@ -1,7 +1,7 @@
 // The run in a process of its own, for the reliability tests that kill it, limit it or run it
 // as another user:
 //
-//   quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold]
+//   quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold|fail|unsupported]...
 //
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
@@ -10,7 +10,9 @@
 // With an operation ("rename", "link", ... as the file layer names its kinds) and n, just
 // before the nth operation of that kind the child either sends itself SIGTERM, as the system
 // does when the player logs off, or says "held" on stdout and waits until a line comes on
-// stdin (or stdin closes) before it goes on.
+// stdin (or stdin closes) before it goes on; or the file layer fails that operation (fail), or
+// fails it and every later one of its kind as the file system cannot do it (unsupported: no
+// hard links, say).
 
 #include "platform/FileFaults.h"
 #include "rewrite/Run.h"
@@ -43,15 +45,32 @@ void AtEach(platform::FileOp op, std::string_view) {
   }
 }
 
-bool SetStop(const char* name, const char* nth, const char* how) {
-  for (int op = 0; op < platform::FileOpCount; ++op) {
-    if (std::strcmp(platform::FileOpName(static_cast<platform::FileOp>(op)), name) == 0)
-      stop_op = static_cast<platform::FileOp>(op);
+// One <operation> <n> <how> of the command line; false when it is none.
+bool Arrange(const char* name, const char* count, const char* how) {
+  platform::FileOp op = platform::FileOp::Open;
+  bool known = false;
+  for (int kind = 0; kind < platform::FileOpCount; ++kind) {
+    if (std::strcmp(platform::FileOpName(static_cast<platform::FileOp>(kind)), name) == 0) {
+      op = static_cast<platform::FileOp>(kind);
+      known = true;
+    }
   }
-  stop_nth = std::strtoul(nth, nullptr, 10);
-  hold = std::strcmp(how, "hold") == 0;
-  return stop_nth > 0 && std::strcmp(platform::FileOpName(stop_op), name) == 0 &&
-         (hold || std::strcmp(how, "signal") == 0);
+  const unsigned long nth = std::strtoul(count, nullptr, 10);
+  if (!known || nth == 0)
+    return false;
+  if (std::strcmp(how, "fail") == 0) {
+    platform::faults::AlsoFailNth(op, nth);
+  } else if (std::strcmp(how, "unsupported") == 0) {
+    platform::faults::AlsoFailNth(op, nth, platform::Fault::Unsupported, 1ul << 30);
+  } else if (std::strcmp(how, "signal") == 0 || std::strcmp(how, "hold") == 0) {
+    stop_op = op;
+    stop_nth = nth;
+    hold = std::strcmp(how, "hold") == 0;
+    platform::faults::CallBeforeEach(AtEach);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 class StdoutHost : public RunHost {
@@ -79,15 +98,16 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-  if ((argc != 3 && argc != 6) || chdir(argv[1]) != 0 ||
-      (argc == 6 && !SetStop(argv[3], argv[4], argv[5]))) {
-    std::fputs("usage: quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold]\n",
+  bool arranged = argc >= 3 && (argc - 3) % 3 == 0;
+  for (int i = 3; arranged && i < argc; i += 3)
+    arranged = Arrange(argv[i], argv[i + 1], argv[i + 2]);
+  if (!arranged || chdir(argv[1]) != 0) {
+    std::fputs("usage: quilmarch_run_child <game folder> <seed> "
+               "[<operation> <n> signal|hold|fail|unsupported]...\n",
                stderr);
     return 3;
   }
   auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
-  if (argc == 6)
-    platform::faults::CallBeforeEach(AtEach);
   StdoutHost host;
   sched_yield(); // the start mark a tracing parent counts from (ChildProcess.h)
   RandomizationRun(host, seed);
