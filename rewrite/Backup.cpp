@@ -83,6 +83,11 @@ bool IsBackupFolder(const std::string& folder) {
                           BackupFolderName);
 }
 
+std::string KeptCopyOf(const std::string& path) {
+  const std::string copy = JoinPath({BackupFolderName, path});
+  return platform::EntryAt(copy) == Entry::File ? copy : "";
+}
+
 Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
   Folders folders;
   if (Stop stop = folders.Make(BackupFolderName))

@@ -1,5 +1,8 @@
 #include "rewrite/Rewrite.h"
 
+#include "platform/Path.h"
+#include "rewrite/Backup.h"
+
 #include "personality/StrategyRecord.h"
 #include "rewrite/Marker.h"
 #include "rewrite/Scan.h"
@@ -134,7 +137,7 @@ Stop Rewrite::Prepare() {
   if (Stop stop = CloseRead(personalities))
     return stop;
   if (!has_record)
-    return messages::Refused(Refusal::NoRecord);
+    return Refuse(Refusal::NoRecord, installation_.personalities, -1);
   return std::nullopt;
 }
 
@@ -197,18 +200,19 @@ Stop Rewrite::CheckStrategies() {
   };
   const GameFile& main = installation_.strategies;
   if (!platform::FileExists(main.path))
-    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, {}});
+    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, {}, main.path});
   if (Stop stop = read(main, &strategies_))
     return stop;
   if (auto missing = MissingStrategies(strategies_, strategies_); !missing.empty())
-    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, missing});
+    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, missing, main.path});
   for (const ScenarioStrategies& scenario : installation_.scenario_strategies) {
     StrategyNames own;
     if (Stop stop = read(scenario.strategies, &own))
       return stop;
     if (auto missing = MissingStrategies(strategies_, own); !missing.empty())
       return messages::Refused(Refusal::ScenarioMissingStrategies,
-                               {0, "", scenario.scenario, missing});
+                               {0, "", scenario.scenario, missing, "", "",
+                                platform::FolderOf(scenario.scenario)});
   }
   return std::nullopt;
 }
@@ -308,7 +312,10 @@ Stop Rewrite::Recorded() {
 }
 
 Stop Rewrite::Refuse(Refusal why, const GameFile& file, std::int64_t position) {
-  return messages::Refused(why, FoundAt(file.path, position));
+  messages::Found found = position < 0 ? messages::Found{} : FoundAt(file.path, position);
+  found.file = file.path;
+  found.kept_copy = KeptCopyOf(file.path);
+  return messages::Refused(why, found);
 }
 
 std::string Rewrite::Abandon() {

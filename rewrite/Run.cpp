@@ -2,6 +2,7 @@
 
 #include "personality/RandomSource.h"
 #include "platform/File.h"
+#include "platform/Folder.h"
 #include "platform/Lock.h"
 #include "rewrite/Backup.h"
 #include "rewrite/Commit.h"
@@ -56,10 +57,15 @@ void RandomizationRun(RunHost& host, std::uint32_t seed) {
     if (platform::FileExists(file->path))
       continue;
     const std::string text = messages::NotFound(file->name);
-    // A missing string table is announced twice: a plain message, then the error box.
+    // A missing string table is announced twice: a plain message, then the error box, which
+    // says where the file is missing and what to do.
     if (file == &installation.english)
       host.ShowMessage(text);
-    host.ErrorBox(text, messages::ErrorCaption);
+    const bool in_game_folder = platform::EntryAt("ctp2_data") == platform::Entry::Folder ||
+                                platform::IsLink("ctp2_data");
+    host.ErrorBox(text + messages::WhereToFind(platform::CurrentFolder(), in_game_folder,
+                                               file->path, KeptCopyOf(file->path)),
+                  messages::ErrorCaption);
     return;
   }
 

@@ -51,6 +51,17 @@ std::string Sentence(const platform::FileError& error) {
   return error.Describe() + ".";
 }
 
+// How the player puts back a damaged file.
+std::string Restore(const Found& found) {
+  if (found.file.empty())
+    return "";
+  return "\n\nRestore '" + found.file + "' " +
+         (found.kept_copy.empty()
+              ? "from the game's CD, or reinstall the game, "
+              : "from its copy, '" + found.kept_copy + "', or from the game's CD, ") +
+         "then press Yes again.";
+}
+
 std::string OnLine(std::int64_t line) {
   return line > 0 ? " (line " + std::to_string(line) + ")" : "";
 }
@@ -66,6 +77,19 @@ std::string Reads(const Found& found) {
 
 std::string NotFound(const std::string& name) {
   return "File '" + name + "' not found";
+}
+
+std::string WhereToFind(const std::string& folder, bool in_game_folder, const std::string& path,
+                        const std::string& kept_copy) {
+  if (!in_game_folder)
+    return "\n\nQuilmarch was started in '" + folder +
+           "', which holds no ctp2_data folder. Start Quilmarch in the Call To Power II "
+           "folder, the one that holds ctp2_data.";
+  return "\n\n'" + path + "' is missing from the game folder. " +
+         (kept_copy.empty()
+              ? "Restore it from the game's CD, or reinstall the game."
+              : "Restore it from its copy, '" + kept_copy +
+                    "', or from the game's CD, then press Yes again.");
 }
 
 std::string NothingChanged(const platform::FileError& error) {
@@ -91,13 +115,12 @@ std::string Listed(const std::vector<std::string>& names) {
 std::string Refused(Refusal why, const Found& found) {
   const std::string line = OnLine(found.line);
   std::string text;
+  std::string advice = Restore(found);
   switch (why) {
   case Refusal::NoHeadAnchor:
-    text = "civilisation.txt has no leader entry written as CIV_PERSONALITY_MALE, one blank and "
-           "a quoted value, nor as PersonalityMale and a value. Quilmarch keeps the first such "
-           "entry (the barbarians') and rewrites every one after it, so it cannot rewrite this "
-           "civilisation data: its leaders would be left naming personalities that Quilmarch "
-           "removes.";
+    text = "civilisation.txt has no leader entry that Quilmarch can read: the file is empty or "
+           "damaged. Quilmarch keeps the first leader (the barbarians') as it is and gives every "
+           "leader after it a new personality, so it needs to find them.";
     break;
   case Refusal::MaleBeforeAnchor:
     text = "In civilisation.txt the first CIV_PERSONALITY_MALE" + line +
@@ -143,6 +166,10 @@ std::string Refused(Refusal why, const Found& found) {
            "' has a personalities.txt of its own but no civilisation.txt. It plays with the "
            "game's civilisation.txt, whose leaders Quilmarch would give personalities that the "
            "scenario's personalities.txt does not have.";
+    advice = "\n\nMove the folder '" + found.scenario +
+             "' out of Scenarios, or copy the game's original civilisation.txt (from " +
+             (found.kept_copy.empty() ? "" : "'" + found.kept_copy + "', or from ") +
+             "the game's CD) into '" + found.file + "', then press Yes again.";
     break;
   case Refusal::MissingStrategies:
     text = found.missing.empty()
@@ -167,9 +194,12 @@ std::string Refused(Refusal why, const Found& found) {
            Listed(found.missing) +
            ". The personalities Quilmarch writes would name them, and the scenario would stop "
            "loading.";
+    advice = "\n\nMove the folder '" + found.scenario +
+             "' out of Scenarios, or restore its strategies.txt from where the scenario came "
+             "from, then press Yes again.";
     break;
   }
-  return text + "\n\n" + Unchanged;
+  return text + "\n\n" + Unchanged + advice;
 }
 
 std::string PutBack(const platform::FileError& error, bool not_durable) {

@@ -17,6 +17,13 @@ inline constexpr const char* ErrorCaption = "Error";
 // "File 'civilisation.txt' not found": the game's own wording, kept to the byte.
 std::string NotFound(const std::string& name);
 
+// What the error box of a missing main file adds below that line. Started outside a game
+// folder (no ctp2_data in folder, the working folder): where it was started, and where to
+// start it. Inside one: the missing file's path, and where to restore it from: the copy kept
+// in the backup (kept_copy, its path) where there is one, else the game's CD.
+std::string WhereToFind(const std::string& folder, bool in_game_folder, const std::string& path,
+                        const std::string& kept_copy);
+
 // A file operation failed before anything was replaced.
 std::string NothingChanged(const platform::FileError& error);
 
@@ -42,6 +49,10 @@ struct Found {
   std::string text;                 // what stands on that line
   std::string where;                // the scenario folder or file concerned
   std::vector<std::string> missing; // the strategies lacking
+  std::string file;      // the damaged file, to be restored (a scenario: where its civilisation
+                         // data belongs)
+  std::string kept_copy; // the copy in the backup, where there is one (of a folder: that folder)
+  std::string scenario;  // the refused scenario's folder in Scenarios
 };
 std::string Refused(Refusal why, const Found& found = {});
 

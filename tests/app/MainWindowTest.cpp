@@ -427,7 +427,8 @@ void MainWindowTest::missingDataFileKeepsTheWindowAndYesRunsAgain() {
       QVERIFY(Shown[I].Modal);
     }
     const ShownBox& Error = Shown.back();
-    QCOMPARE(Error.Text, errorText);
+    // The game's own line first, then what to do about it.
+    QVERIFY2(Error.Text.startsWith(errorText + QStringLiteral("\n\n")), qPrintable(Error.Text));
     QCOMPARE(Error.Title, QStringLiteral("Error"));
     QCOMPARE(Error.Icon, QMessageBox::Critical);
     QCOMPARE(Error.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -113,22 +113,37 @@ void ExpectCompleted(const Files& before, const Ran& ran) {
   EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
+// The boxes of a missing main file: the game's own line, alone in the plain message; and in
+// the error box, after an empty line, where the file is missing and what to do.
+void ExpectMissing(const RecordingHost& host, const std::string& name, const std::string& advice) {
+  const std::string line = "File '" + name + "' not found";
+  ASSERT_EQ(host.shown.size(), name == "gl_str.txt" ? 2u : 1u);
+  if (name == "gl_str.txt") {
+    EXPECT_EQ(host.shown.front(), (Shown{Shown::Message, line, ""}));
+  }
+  const Shown& box = host.shown.back();
+  EXPECT_EQ(box.kind, Shown::ErrorBox);
+  EXPECT_EQ(box.caption, "Error");
+  EXPECT_TRUE(box.text.starts_with(line + "\n\n")) << box.text;
+  EXPECT_NE(box.text.find(advice), std::string::npos) << box.text;
+}
+
+std::string Native(const std::string& path) {
+  return fs::path(path).make_preferred().string();
+}
+
 TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
   struct Case {
     std::vector<std::string> missing;
-    std::vector<Shown> shown;
+    std::string reported;
   };
-  const Shown civ{Shown::ErrorBox, "File 'civilisation.txt' not found", "Error"};
-  const Shown pers{Shown::ErrorBox, "File 'personalities.txt' not found", "Error"};
-  const Shown gl_message{Shown::Message, "File 'gl_str.txt' not found", ""};
-  const Shown gl{Shown::ErrorBox, "File 'gl_str.txt' not found", "Error"};
   const Case cases[] = {
-      {{kCiv}, {civ}},
-      {{kPers}, {pers}},
-      {{kEnglish}, {gl_message, gl}},
-      {{kCiv, kPers, kEnglish}, {civ}},
-      {{kPers, kEnglish}, {pers}},
-      {{kCiv, kEnglish}, {civ}},
+      {{kCiv}, kCiv},
+      {{kPers}, kPers},
+      {{kEnglish}, kEnglish},
+      {{kCiv, kPers, kEnglish}, kCiv},
+      {{kPers, kEnglish}, kPers},
+      {{kCiv, kEnglish}, kCiv},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.missing.front() + " and " + std::to_string(test.missing.size() - 1));
@@ -138,9 +153,45 @@ TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
     installation::GameFolder folder(game);
     RecordingHost host;
     RandomizationRun(host, kSeed);
-    EXPECT_EQ(host.shown, test.shown);
+    ExpectMissing(host, installation::FileName(test.reported),
+                  "'" + Native(test.reported) +
+                      "' is missing from the game folder. Restore it from the game's CD, or "
+                      "reinstall the game.");
     EXPECT_EQ(installation::FirstDifference(folder.Now(), game), "");
   }
+}
+
+TEST(RunExistence, SaysWhereToRestoreAMissingFileOrWhereToStartTheProgram) {
+  // A copy kept by an earlier run: the box names it.
+  {
+    installation::GameFolder folder(installation::SampleGame());
+    RecordingHost first;
+    RandomizationRun(first, kSeed);
+    ASSERT_TRUE(first.Closed());
+    fs::remove(kEnglish);
+    RecordingHost host;
+    RandomizationRun(host, kSeed);
+    ExpectMissing(host, "gl_str.txt",
+                  "Restore it from its copy, '" + Native(installation::BackupOf(kEnglish)) +
+                      "', or from the game's CD");
+  }
+  // No game folder at all, in a folder whose name is not ASCII (UTF-8 here; the system's own
+  // code page on Windows): its name comes as it is.
+  installation::ScratchFolder scratch;
+  const fs::path elsewhere = scratch.Path() / "Spiele \xC3\xBC";
+  fs::create_directories(elsewhere / "Downloads");
+  const fs::path previous = fs::current_path();
+  fs::current_path(elsewhere);
+  RecordingHost host;
+  RandomizationRun(host, kSeed);
+  const std::string started = fs::current_path().string();
+  fs::current_path(previous);
+  ExpectMissing(host, "civilisation.txt",
+                "Quilmarch was started in '" + started +
+                    "', which holds no ctp2_data folder. Start Quilmarch in the Call To Power II "
+                    "folder, the one that holds ctp2_data.");
+  EXPECT_NE(host.shown.back().text.find("Spiele \xC3\xBC"), std::string::npos);
+  EXPECT_FALSE(fs::exists(elsewhere / installation::BackupFolder)) << "made outside a game";
 }
 
 TEST(RunExistence, AFolderIsNoDataFile) {
@@ -149,7 +200,7 @@ TEST(RunExistence, AFolderIsNoDataFile) {
   fs::create_directory(kPers);
   RecordingHost host;
   RandomizationRun(host, kSeed);
-  EXPECT_EQ(host.OnlyError(), "File 'personalities.txt' not found");
+  ExpectMissing(host, "personalities.txt", "is missing from the game folder");
   EXPECT_TRUE(folder.Temporaries().empty());
 }
 
