@@ -586,6 +586,30 @@ std::vector<RefusalCase> RefusalCases() {
   };
 }
 
+// What the player can do about each refusal: restore the damaged file (no run kept a copy
+// here), or move the scenario out of the way.
+std::string AdviceOn(Outcome outcome) {
+  const auto restore = [](const std::string& path) {
+    return "Restore '" + Native(path) + "' from the game's CD, or reinstall the game";
+  };
+  switch (outcome) {
+  case Outcome::UnclosedRecord:
+  case Outcome::NoRecord:
+    return restore(kPers);
+  case Outcome::MissingStrategies:
+    return restore(installation::StrategiesPath);
+  case Outcome::ScenarioWithoutCivilisation:
+    return "Move the folder '" + Native("Scenarios/OWN") +
+           "' out of Scenarios, or copy the game's original civilisation.txt (from the game's "
+           "CD) into '" +
+           Native("Scenarios/OWN/scen0000/default/gamedata") + "'";
+  case Outcome::ScenarioMissingStrategies:
+    return "Move the folder '" + Native("Scenarios/WAR") + "' out of Scenarios";
+  default:
+    return restore(kCiv);
+  }
+}
+
 TEST(RunRefuses, CasesThatWouldLeaveAWayToPlayBrokenAndChangesNothing) {
   for (const RefusalCase& refusal : RefusalCases()) {
     SCOPED_TRACE(refusal.name);
@@ -594,6 +618,7 @@ TEST(RunRefuses, CasesThatWouldLeaveAWayToPlayBrokenAndChangesNothing) {
     const std::string error = ran.host.OnlyError();
     EXPECT_NE(error.find(refusal.says), std::string::npos) << error;
     EXPECT_NE(error.find("Nothing was changed"), std::string::npos) << error;
+    EXPECT_NE(error.find(AdviceOn(refusal.outcome)), std::string::npos) << error;
     EXPECT_EQ(installation::NotUnchanged(refusal.game, ran.after), std::vector<std::string>{});
   }
 }
