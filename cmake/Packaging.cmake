@@ -51,6 +51,8 @@ else()
   # from leaving the window without one.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+  # The faces the window is drawn with in the README's picture; DejaVu serves without them.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
 endif()
 
 include(CPack)
