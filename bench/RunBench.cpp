@@ -196,7 +196,8 @@ BenchGame GameOf(const benchmark::State& state) {
 void BM_Run(benchmark::State& state) {
   const BenchGame game = GameOf(state);
   const std::int64_t bytes = game.Bytes();
-  std::uint32_t seed = 1;
+  RunOnce(1); // the originals kept: every run measured is a later one
+  std::uint32_t seed = 2;
   for (auto _ : state)
     RunOnce(seed++);
   state.SetBytesProcessed(state.iterations() * bytes);
