@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -86,10 +87,17 @@ TEST(RunBackup, CopyingItsFoldersOverTheGameUndoesEveryRun) {
   ASSERT_NE(folder.Now().at(installation::CivilisationPath),
             game.at(installation::CivilisationPath));
   // As a player would in Explorer: copy ctp2_data and Scenarios, replacing what is there.
+  // File by file: this C++ library on Windows cannot copy into a folder that exists.
   const fs::path backup = folder.Root() / installation::BackupFolder;
-  for (const char* part : {"ctp2_data", "Scenarios"})
-    fs::copy(backup / part, folder.Root() / part,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const char* part : {"ctp2_data", "Scenarios"}) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(backup / part)) {
+      if (!entry.is_regular_file())
+        continue;
+      const fs::path into = folder.Root() / fs::relative(entry.path(), backup);
+      fs::create_directories(into.parent_path());
+      fs::copy_file(entry.path(), into, fs::copy_options::overwrite_existing);
+    }
+  }
   Files now = folder.Now();
   std::erase_if(
       now, [](const auto& file) { return file.first.starts_with(installation::BackupFolder); });
@@ -102,42 +110,56 @@ TEST(RunBackup, RefusesWhatIsNoCopyWhereACopyBelongs) {
   struct Case {
     const char* name;
     std::string path; // what the box must name
-    std::function<void(const fs::path& root)> plant;
+    // False where the system can make no such thing (links from this C++ library on Windows).
+    std::function<bool(const fs::path& root)> plant;
   };
   const std::string civ_copy = BackupOf(installation::CivilisationPath);
   const std::string table_copy = BackupOf("Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt");
   const auto file = [](const fs::path& at) {
     fs::create_directories(at.parent_path());
     installation::Write({{at.filename().string(), "not a copy"}}, at.parent_path());
+    return true;
+  };
+  const auto linked = [](const std::error_code& error) {
+    if (error != std::errc::function_not_supported && error != std::errc::not_supported) {
+      EXPECT_FALSE(error) << error.message();
+    }
+    return !error;
   };
   const Case cases[] = {
       {"the backup is a file", installation::BackupFolder,
-       [&](const fs::path& root) { file(root / installation::BackupFolder); }},
+       [&](const fs::path& root) { return file(root / installation::BackupFolder); }},
       {"a folder of it is a file", BackupOf("Scenarios"),
-       [&](const fs::path& root) { file(root / BackupOf("Scenarios")); }},
+       [&](const fs::path& root) { return file(root / BackupOf("Scenarios")); }},
       {"a folder at a copy's path", table_copy,
-       [&](const fs::path& root) { fs::create_directories(root / table_copy); }},
+       [&](const fs::path& root) { return fs::create_directories(root / table_copy); }},
       {"a link at a copy's path", civ_copy,
        [&](const fs::path& root) {
          fs::create_directories((root / civ_copy).parent_path());
-         fs::create_symlink(root / "elsewhere.txt", root / civ_copy);
+         std::error_code error;
+         fs::create_symlink(root / "elsewhere.txt", root / civ_copy, error);
+         return linked(error);
        }},
       {"a link where a folder of it belongs", BackupOf("ctp2_data"),
        [&](const fs::path& root) {
          fs::create_directories(root / installation::BackupFolder);
-         fs::create_directory_symlink(root / "ctp2_data", root / BackupOf("ctp2_data"));
+         std::error_code error;
+         fs::create_directory_symlink(root / "ctp2_data", root / BackupOf("ctp2_data"), error);
+         return linked(error);
        }},
   };
   const Files game = installation::SampleGame();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     installation::GameFolder folder(game);
-    c.plant(folder.Root());
+    if (!c.plant(folder.Root()))
+      continue;
     const Files before = folder.Now();
     RecordingHost host;
     RandomizationRun(host, kSeed);
     const std::string box = host.OnlyError();
-    EXPECT_TRUE(Says(box, "'" + fs::path(c.path).make_preferred().string() + "'")) << box;
+    const std::string named = fs::path(c.path).make_preferred().string();
+    EXPECT_TRUE(Says(box, "'" + named + "'")) << box;
     EXPECT_TRUE(Says(box, "Nothing was changed")) << box;
     EXPECT_EQ(installation::NotUnchangedButKept(before, folder.Now()), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(folder.Root() / "elsewhere.txt")) << "written through a link";

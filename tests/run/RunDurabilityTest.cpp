@@ -427,8 +427,12 @@ TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
       EXPECT_NE(box.find(blocked), std::string::npos) << box;
       EXPECT_NE(box.find("Nothing was changed"), std::string::npos) << box;
       EXPECT_EQ(AsNow(game), game);
+      // Windows refuses a removal for a moment while a scanner holds the file, so a refused
+      // removal is tried again at once: those tries are one removal.
+      Journal tries = journal;
+      tries.erase(std::unique(tries.begin(), tries.end()), tries.end());
       std::vector<Operation> at_blocked;
-      std::copy_if(journal.begin(), journal.end(), std::back_inserter(at_blocked),
+      std::copy_if(tries.begin(), tries.end(), std::back_inserter(at_blocked),
                    [&](const Operation& entry) { return Same(entry.path, blocked); });
       ASSERT_FALSE(at_blocked.empty());
       EXPECT_EQ(at_blocked.front().op, FileOp::Delete);
