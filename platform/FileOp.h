@@ -31,6 +31,8 @@ enum class Fault {
   Usual,
   Unsupported, // the file system cannot do it: no hard links, no locks
   Held,        // another program holds the file (Windows' sharing and lock violations)
+  Denied,      // access denied: no rights, or on Windows for a moment, as while a virus scanner
+               // looks at a file just written
   Taken,       // the lock is another process's
 };
 

@@ -320,6 +320,8 @@ int FaultCode(FileOp op, Fault fault) {
     return EBUSY;
   case Fault::Taken:
     return EWOULDBLOCK;
+  case Fault::Denied:
+    return EACCES;
   }
   switch (op) {
   case FileOp::Open:

@@ -378,6 +378,8 @@ int FaultCode(FileOp op, Fault fault) {
     return ERROR_NOT_SUPPORTED;
   case Fault::Held:
     return ERROR_SHARING_VIOLATION;
+  case Fault::Denied:
+    return ERROR_ACCESS_DENIED;
   case Fault::Taken:
     return ERROR_LOCK_VIOLATION;
   }
