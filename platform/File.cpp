@@ -47,13 +47,15 @@ int Persistently(FileOp op, std::string_view path, std::string_view target, Call
 }
 
 // The error of a removal, rename or link that did not pass: whether another program holds one
-// of its files, the file is read-only, or the rights are lacking, told by looking again.
+// of its files, the file is read-only, or the rights are lacking, told by looking again. Held
+// is any program with the file open: one that lets it be deleted still keeps Windows from
+// renaming over it, and after a second of tries it is not letting go.
 FileError Diagnosed(FileOp op, const std::string& path, int code, const std::string& target = {}) {
   FileError error = FileError::Of(op, path, code, target);
   if (!sys::MayPass(code))
     return error;
   for (const std::string* file : {&target, &path}) {
-    if (!file->empty() && sys::IsHeld(sys::ProbeReplace(*file))) {
+    if (!file->empty() && sys::IsHeld(sys::ProbeInUse(*file))) {
       error.cause = Cause::Held;
       error.held = *file;
       return error;

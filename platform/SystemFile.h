@@ -97,6 +97,10 @@ int TakeOwner(const std::string& path, const std::string& owner);
 // sharing violation when another program holds it open without allowing its deletion, which
 // is what keeps a file from being replaced on Windows. POSIX has no share modes: always 0.
 int ProbeReplace(const std::string& path);
+// Opens path for deletion allowing no sharing at all, and closes it again: fails with a sharing
+// violation when any other program has it open, also one that lets it be deleted, which still
+// keeps Windows from renaming anything over it. POSIX: always 0.
+int ProbeInUse(const std::string& path);
 
 // Opens (creating it when missing) and locks the file at path for this process alone, without
 // waiting. The lock goes with the native file, when it is closed or the process ends.

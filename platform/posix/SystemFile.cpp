@@ -236,6 +236,10 @@ int ProbeReplace(const std::string& /*path*/) {
   return 0;
 }
 
+int ProbeInUse(const std::string& /*path*/) {
+  return 0;
+}
+
 int Lock(const std::string& path, Native* lock) {
   // flock, not fcntl's locks: those of a process go when it closes any descriptor of the file,
   // and they do not keep two threads of one process apart.

@@ -270,16 +270,28 @@ int TakeOwner(const std::string& /*path*/, const std::string& /*owner*/) {
   return 0;
 }
 
-int ProbeReplace(const std::string& path) {
-  HANDLE handle =
-      CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+namespace {
+
+// Opens path for deletion with the sharing given, and closes it again.
+int ProbeDeletion(const std::string& path, DWORD share) {
+  HANDLE handle = CreateFileA(path.c_str(), DELETE, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const int code = LastError();
     return IsNotFound(code) ? 0 : code;
   }
   CloseHandle(handle);
   return 0;
+}
+
+} // namespace
+
+int ProbeReplace(const std::string& path) {
+  return ProbeDeletion(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+}
+
+int ProbeInUse(const std::string& path) {
+  return ProbeDeletion(path, 0);
 }
 
 int Lock(const std::string& path, Native* lock) {

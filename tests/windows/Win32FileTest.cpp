@@ -243,9 +243,9 @@ TEST_F(Win32FileTest, ARefusalThatLastsIsToldByLookingAgain) {
 }
 
 // The system's own refusals, not the seam's: a program that holds the file and lets go after a
-// while, during the retries; and one that keeps it, which the error then names. Renaming over
-// a held file fails with access denied, removing it with a sharing violation: both are waited
-// for.
+// while, during the retries; and one that keeps it, which the error then names. Removing a
+// file held without delete sharing fails with a sharing violation; renaming over a held file
+// fails with access denied, also when its holder lets it be deleted. All are waited for.
 HeldOpen* letting_go = nullptr;
 std::uint64_t tries_until_let_go = 0;
 void LetGoAtTheLastTry(FileOp, std::string_view) {
@@ -254,16 +254,23 @@ void LetGoAtTheLastTry(FileOp, std::string_view) {
 }
 
 TEST_F(Win32FileTest, AProgramThatLetsGoDuringTheRetriesIsWaitedFor) {
-  for (const FileOp op : {FileOp::Delete, FileOp::Rename}) {
+  struct Case {
+    FileOp op;
+    DWORD share; // what the holder lets others do
+  };
+  for (const Case each :
+       {Case{FileOp::Delete, FILE_SHARE_READ},
+        Case{FileOp::Rename, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        Case{FileOp::Rename, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
     const Retried& retried =
         *std::find_if(std::begin(RetriedOperations), std::end(RetriedOperations),
-                      [&](const Retried& r) { return r.op == op; });
+                      [&](const Retried& r) { return r.op == each.op; });
     for (const std::uint64_t tries : {std::uint64_t{5}, std::uint64_t{22}}) {
-      SCOPED_TRACE(std::string(platform::FileOpName(op)) + ", let go at try " +
-                   std::to_string(tries));
+      SCOPED_TRACE(std::string(platform::FileOpName(each.op)) + ", shared " +
+                   std::to_string(each.share) + ", let go at try " + std::to_string(tries));
       ScratchFolder folder;
       const std::string file = folder.Put(retried.file, "old");
-      HeldOpen held(file, GENERIC_READ, FILE_SHARE_READ);
+      HeldOpen held(file, GENERIC_READ, each.share);
       ASSERT_TRUE(held.Held());
       faults::Reset();
       letting_go = &held;
