@@ -14,6 +14,8 @@
 // fails it and every later one of its kind as the file system cannot do it (unsupported: no
 // hard links, say).
 
+#include "StdoutHost.h"
+
 #include "platform/FileFaults.h"
 #include "rewrite/Run.h"
 
@@ -72,28 +74,6 @@ bool Arrange(const char* name, const char* count, const char* how) {
   }
   return true;
 }
-
-class StdoutHost : public RunHost {
-public:
-  void ShowMessage(const std::string& text) override { Line("message: " + text); }
-  void ErrorBox(const std::string& text, const std::string& caption) override {
-    Line("error: " + caption + ": " + text);
-    errors_ = true;
-  }
-  void CloseMainWindow() override {
-    Line("closed");
-    closed_ = true;
-  }
-  int ExitCode() const { return closed_ && !errors_ ? 0 : errors_ ? 1 : 2; }
-
-private:
-  static void Line(const std::string& text) {
-    std::fputs((text + "\n").c_str(), stdout);
-    std::fflush(stdout); // what was shown must survive a SIGKILL right after it
-  }
-  bool closed_ = false;
-  bool errors_ = false;
-};
 
 } // namespace
 

@@ -87,7 +87,8 @@ TEST(RunBackup, CopyingItsFoldersOverTheGameUndoesEveryRun) {
   ASSERT_NE(folder.Now().at(installation::CivilisationPath),
             game.at(installation::CivilisationPath));
   // As a player would in Explorer: copy ctp2_data and Scenarios, replacing what is there.
-  // File by file: this C++ library on Windows cannot copy into a folder that exists.
+  // File by file, each replaced by removing it first: this C++ library on Windows can neither
+  // copy into a folder that exists nor copy over a file.
   const fs::path backup = folder.Root() / installation::BackupFolder;
   for (const char* part : {"ctp2_data", "Scenarios"}) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(backup / part)) {
@@ -95,7 +96,8 @@ TEST(RunBackup, CopyingItsFoldersOverTheGameUndoesEveryRun) {
         continue;
       const fs::path into = folder.Root() / fs::relative(entry.path(), backup);
       fs::create_directories(into.parent_path());
-      fs::copy_file(entry.path(), into, fs::copy_options::overwrite_existing);
+      fs::remove(into);
+      fs::copy_file(entry.path(), into);
     }
   }
   Files now = folder.Now();

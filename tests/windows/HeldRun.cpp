@@ -5,9 +5,10 @@
 //
 // Just before the nth operation of that kind ("create", "link", ... as the file layer names its
 // kinds) it says "held" on stdout and waits until a line comes on stdin (or stdin closes), then
-// goes on. Says what the run shows on stdout, a line each: "error: <text>", "closed". Exit code
-// 0 when the run closed the window (it completed), 1 when it ended with an error box, 2 when it
-// ended showing neither, 3 on a bad command line.
+// goes on. Says what the run shows on stdout and ends as StdoutHost.h says; exit code 3 on a bad
+// command line.
+
+#include "StdoutHost.h"
 
 #include "platform/FileFaults.h"
 #include "rewrite/Run.h"
@@ -44,28 +45,6 @@ bool SetHold(const char* name, const char* nth) {
   hold_nth = std::strtoul(nth, nullptr, 10);
   return known && hold_nth > 0;
 }
-
-class StdoutHost : public RunHost {
-public:
-  void ShowMessage(const std::string& text) override { Line("message: " + text); }
-  void ErrorBox(const std::string& text, const std::string&) override {
-    Line("error: " + text);
-    errors_ = true;
-  }
-  void CloseMainWindow() override {
-    Line("closed");
-    closed_ = true;
-  }
-  int ExitCode() const { return closed_ && !errors_ ? 0 : errors_ ? 1 : 2; }
-
-private:
-  static void Line(const std::string& text) {
-    std::fputs((text + "\n").c_str(), stdout);
-    std::fflush(stdout); // what was shown must be there should the test kill the process next
-  }
-  bool closed_ = false;
-  bool errors_ = false;
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "HeldOpen.h"
 #include "Installation.h"
 #include "Judge.h"
+#include "WindowText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@ constexpr int Deadline = 60; // seconds for the program to show a window, or to 
 
 // The program, beside whose folder the test runs; taken before the test enters a game folder.
 const std::string Program = std::filesystem::absolute("quilmarch.exe").string();
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-std::string TextOf(HWND window) {
-  char text[2048] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
 
 // The first shown top-level window of the process of that class.
 HWND WindowOf(DWORD process, const std::string& class_name) {
