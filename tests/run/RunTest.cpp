@@ -10,6 +10,7 @@
 #include "RecordingHost.h"
 
 #include "personality/RandomSource.h"
+#include "platform/File.h"
 #include "rewrite/Run.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +185,9 @@ TEST(RunExistence, SaysWhereToRestoreAMissingFileOrWhereToStartTheProgram) {
   fs::current_path(elsewhere);
   RecordingHost host;
   RandomizationRun(host, kSeed);
-  const std::string started = fs::current_path().string();
+  // As the system names it: on Windows this C++ library spells a name that is not ASCII in
+  // another code page than the system's own.
+  const std::string started = platform::CurrentFolder();
   fs::current_path(previous);
   ExpectMissing(host, "civilisation.txt",
                 "Quilmarch was started in '" + started +
