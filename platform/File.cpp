@@ -12,6 +12,12 @@
 #include <utility>
 
 namespace platform {
+
+sys::NativeGuard::~NativeGuard() {
+  if (native != NoNative)
+    Close(native);
+}
+
 namespace {
 
 // Reads ask the system for a block of this size at least; writes gather up to this much.
@@ -78,19 +84,11 @@ void Report(FileError* out, FileError error) {
     *out = std::move(error);
 }
 
-// Hands a freshly opened native file to a File. Until the File holds it, a guard does: should
-// memory run out while the File is made, the native file is closed instead of leaked (on
-// Windows a leaked handle would also keep the file from being removed).
+// Hands a freshly opened native file to a File; until the File holds it, a guard does.
 FileHandle Adopt(sys::Native native, const std::string& path) {
-  struct Guard {
-    sys::Native native;
-    ~Guard() {
-      if (native != sys::NoNative)
-        sys::Close(native);
-    }
-  } guard{native};
+  sys::NativeGuard guard{native};
   FileHandle file = std::make_unique<File>(native, path);
-  guard.native = sys::NoNative;
+  guard.Release();
   return file;
 }
 
@@ -490,36 +488,37 @@ FileHandle FileCreate(const std::string& path, FileError* error, CreateMode mode
   return Adopt(native, path);
 }
 
-bool DeleteFile(const std::string& path, FileError* error, bool missing_ok) {
-  const int code = Persistently(FileOp::Delete, path, {}, [&] { return sys::Remove(path); });
+namespace {
+
+// A removal, rename or link of from (to to), tried again while it may pass by itself, and its
+// error told when it does not.
+template <typename Call>
+bool Persisted(FileOp op, const std::string& from, const std::string& to, FileError* error,
+               Call call, bool missing_ok = false) {
+  const int code = Persistently(op, from, to, call);
   if (code == 0 || (missing_ok && sys::IsNotFound(code)))
     return true;
-  Report(error, Diagnosed(FileOp::Delete, path, code));
+  Report(error, Diagnosed(op, from, code, to));
   return false;
+}
+
+} // namespace
+
+bool DeleteFile(const std::string& path, FileError* error, bool missing_ok) {
+  return Persisted(
+      FileOp::Delete, path, {}, error, [&] { return sys::Remove(path); }, missing_ok);
 }
 
 bool RenameFile(const std::string& from, const std::string& to, FileError* error) {
-  const int code = Persistently(FileOp::Rename, from, to, [&] { return sys::Rename(from, to); });
-  if (code == 0)
-    return true;
-  Report(error, Diagnosed(FileOp::Rename, from, code, to));
-  return false;
+  return Persisted(FileOp::Rename, from, to, error, [&] { return sys::Rename(from, to); });
 }
 
 bool RenameNewFile(const std::string& from, const std::string& to, FileError* error) {
-  const int code = Persistently(FileOp::Rename, from, to, [&] { return sys::RenameNew(from, to); });
-  if (code == 0)
-    return true;
-  Report(error, Diagnosed(FileOp::Rename, from, code, to));
-  return false;
+  return Persisted(FileOp::Rename, from, to, error, [&] { return sys::RenameNew(from, to); });
 }
 
 bool LinkFile(const std::string& from, const std::string& to, FileError* error) {
-  const int code = Persistently(FileOp::Link, from, to, [&] { return sys::Link(from, to); });
-  if (code == 0)
-    return true;
-  Report(error, Diagnosed(FileOp::Link, from, code, to));
-  return false;
+  return Persisted(FileOp::Link, from, to, error, [&] { return sys::Link(from, to); });
 }
 
 bool CheckReplaceable(const std::string& path, FileError* error) {

@@ -15,16 +15,9 @@ Lock::Outcome Lock::Take(const std::string& path, std::unique_ptr<Lock>* lock, F
     code = fault;
   }
   if (code == 0) {
-    // Closed again should memory run out before the Lock holds it.
-    struct Guard {
-      sys::Native native;
-      ~Guard() {
-        if (native != sys::NoNative)
-          sys::Close(native);
-      }
-    } guard{native};
+    sys::NativeGuard guard{native};
     lock->reset(new Lock(native));
-    guard.native = sys::NoNative;
+    guard.Release();
     return Outcome::Held;
   }
   if (sys::IsLockTaken(code))

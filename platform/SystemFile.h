@@ -22,6 +22,19 @@ using Native = std::intptr_t;
 // Names no file on either platform (-1 is also INVALID_HANDLE_VALUE).
 inline constexpr Native NoNative = -1;
 
+// Closes a native file on every way out, until it is released to its owner: should memory run
+// out while the owner is made, nothing leaks (on Windows a leaked handle would also keep the file
+// from being removed).
+struct NativeGuard {
+  Native native;
+  ~NativeGuard();
+  Native Release() {
+    const Native held = native;
+    native = NoNative;
+    return held;
+  }
+};
+
 // Opens an existing file for reading only, positioned at its start.
 int OpenForReading(const std::string& path, Native* file);
 
