@@ -1,6 +1,11 @@
 #include "app/Note.h"
 
+#include "platform/System.h"
+
 std::vector<std::string> NoteLines() {
+  // A Windows player copies quilmarch.exe into the game folder; a Linux player starts the
+  // installed program there.
+  const bool windows = platform::ThisSystem == platform::System::Windows;
   return {
       "Quilmarch for \"Call To Power II\"",
       "",
@@ -9,16 +14,17 @@ std::vector<std::string> NoteLines() {
       "",
       "How it must work:",
       "",
-      "Place exe-file in your Call To Power II root directory and backup these files:",
+      windows ? "Place exe-file in your Call To Power II root directory. It changes these files:"
+              : "Run Quilmarch in your Call To Power II root directory. It changes these files:",
       "'ctp2_data \\ default \\ gamedata \\ civilisation.txt'",
       "'ctp2_data \\ default \\ aidata \\ personalities.txt'",
-      "'ctp2_data \\ english \\ gamedata \\ gl_str.txt'",
+      "'gl_str.txt' of every language, in 'ctp2_data' and in 'Scenarios'",
       "",
       "1. Program creates set of random personalities.",
-      "2. File 'personalities.txt' is replaced by file with new set.",
+      "2. File 'personalities.txt' gets the new set; the game's own personalities stay.",
       "3. \"CIV_PERSONALITY\" items in file 'civilisation.txt' are changed by new ones.",
-      "4. \"PERSONALITY_..._DESCRIPTION\" strings are added to file \"gl_str.txt\".",
-      "See this files for more information.",
+      "4. \"PERSONALITY_..._DESCRIPTION\" strings are added to every 'gl_str.txt'.",
+      "The first run keeps the originals in 'quilmarch-backup': copy them back to undo.",
       "",
       "Have Fun.",
       "",

@@ -1,7 +1,9 @@
 // The whole randomization run on synthetic installations made here, against a plain copy of
 // every file it writes, flushed to disk the same way, and as the number of leaders grows. The
 // installations come in both data layouts, with the English table only or with string tables
-// of four more languages and a scenario.
+// of four more languages and a scenario. A later run (BM_Run: the originals are kept already)
+// and a first one (BM_FirstRun: it copies every file into the backup), and a later run on a
+// file system without second names for files (BM_RunWithoutLinks: copies stand in for them).
 //
 //   run_bench [benchmark options]        the timings
 //   run_bench --once MiB [edition] [tables]
@@ -11,6 +13,7 @@
 
 #include "Installation.h"
 #include "Names.h"
+#include "platform/FileFaults.h"
 #include "rewrite/Run.h"
 
 #include <benchmark/benchmark.h>
@@ -193,9 +196,37 @@ BenchGame GameOf(const benchmark::State& state) {
 void BM_Run(benchmark::State& state) {
   const BenchGame game = GameOf(state);
   const std::int64_t bytes = game.Bytes();
-  std::uint32_t seed = 1;
+  RunOnce(1); // the originals kept: every run measured is a later one
+  std::uint32_t seed = 2;
   for (auto _ : state)
     RunOnce(seed++);
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_FirstRun(benchmark::State& state) {
+  const BenchGame game = GameOf(state);
+  const std::int64_t bytes = game.Bytes();
+  std::uint32_t seed = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(installation::BackupFolder);
+    state.ResumeTiming();
+    RunOnce(seed++);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_RunWithoutLinks(benchmark::State& state) {
+  const BenchGame game = GameOf(state);
+  const std::int64_t bytes = game.Bytes();
+  RunOnce(1); // the originals kept
+  std::uint32_t seed = 2;
+  for (auto _ : state) {
+    platform::faults::Reset();
+    platform::faults::FailNth(platform::FileOp::Link, 1, platform::Fault::Unsupported, 1 << 30);
+    RunOnce(seed++);
+  }
+  platform::faults::Reset();
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
@@ -220,6 +251,8 @@ void Games(benchmark::internal::Benchmark* bench) {
   bench->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_Run)->Apply(Games);
+BENCHMARK(BM_FirstRun)->Apply(Games);
+BENCHMARK(BM_RunWithoutLinks)->Apply(Games);
 BENCHMARK(BM_PlainCopy)->Apply(Games);
 
 // Small tables, many leaders: the leader loop alone.

@@ -12,6 +12,12 @@
 #include <utility>
 
 namespace platform {
+
+sys::NativeGuard::~NativeGuard() {
+  if (native != NoNative)
+    Close(native);
+}
+
 namespace {
 
 // Reads ask the system for a block of this size at least; writes gather up to this much.
@@ -31,24 +37,58 @@ template <typename Call> int Checked(FileOp op, std::string_view path, Call call
   return Checked(op, path, {}, call);
 }
 
+// A removal, rename or link that failed in a way that may pass by itself (a virus scanner
+// looking at a file just written) is tried again every RetryPause for about a second.
+constexpr int RetryPause = 50;
+constexpr int Retries = 20;
+
+template <typename Call>
+int Persistently(FileOp op, std::string_view path, std::string_view target, Call call) {
+  int code = Checked(op, path, target, call);
+  for (int retry = 0; code != 0 && sys::MayPass(code) && retry < Retries; ++retry) {
+    faults::Pause(RetryPause);
+    code = Checked(op, path, target, call);
+  }
+  return code;
+}
+
+// The error of a removal, rename or link that did not pass: whether another program holds one
+// of its files, the file is read-only, or the rights are lacking, told by looking again. Held
+// is any program with the file open: one that lets it be deleted still keeps Windows from
+// renaming over it, and after a second of tries it is not letting go.
+FileError Diagnosed(FileOp op, const std::string& path, int code, const std::string& target = {}) {
+  FileError error = FileError::Of(op, path, code, target);
+  if (!sys::MayPass(code))
+    return error;
+  for (const std::string* file : {&target, &path}) {
+    if (!file->empty() && sys::IsHeld(sys::ProbeInUse(*file))) {
+      error.cause = Cause::Held;
+      error.held = *file;
+      return error;
+    }
+  }
+  if (error.cause == Cause::Held)
+    return error; // it was let go meanwhile
+  for (const std::string* file : {&target, &path}) {
+    if (!file->empty() && sys::IsRegularFile(*file) && sys::Writable(*file) != 0) {
+      error.cause = Cause::ReadOnly;
+      error.held = *file;
+      return error;
+    }
+  }
+  return error;
+}
+
 void Report(FileError* out, FileError error) {
   if (out)
     *out = std::move(error);
 }
 
-// Hands a freshly opened native file to a File. Until the File holds it, a guard does: should
-// memory run out while the File is made, the native file is closed instead of leaked (on
-// Windows a leaked handle would also keep the file from being removed).
+// Hands a freshly opened native file to a File; until the File holds it, a guard does.
 FileHandle Adopt(sys::Native native, const std::string& path) {
-  struct Guard {
-    sys::Native native;
-    ~Guard() {
-      if (native != sys::NoNative)
-        sys::Close(native);
-    }
-  } guard{native};
+  sys::NativeGuard guard{native};
   FileHandle file = std::make_unique<File>(native, path);
-  guard.native = sys::NoNative;
+  guard.Release();
   return file;
 }
 
@@ -74,6 +114,14 @@ const char* FileOpName(FileOp op) {
     return "rename";
   case FileOp::Delete:
     return "delete";
+  case FileOp::Link:
+    return "link";
+  case FileOp::Lock:
+    return "lock";
+  case FileOp::Own:
+    return "own";
+  case FileOp::MakeFolder:
+    return "make_folder";
   }
   return "?";
 }
@@ -85,7 +133,19 @@ FileError FileError::Of(FileOp op, std::string path, int code, std::string targe
   error.target = std::move(target);
   error.reason = sys::ErrorText(code);
   error.code = code;
-  error.access_denied = sys::IsAccessDenied(code);
+  if (sys::IsNotFound(code))
+    error.cause = Cause::NotFound;
+  else if ((op == FileOp::Link && sys::IsLinkUnsupported(code)) ||
+           (op == FileOp::Lock && sys::IsLockUnsupported(code)))
+    error.cause = Cause::Unsupported;
+  else if (sys::IsHeld(code))
+    error.cause = Cause::Held;
+  else if (sys::IsAccessDenied(code))
+    error.cause = Cause::NoRights;
+  else if (sys::IsReadOnlyMedium(code))
+    error.cause = Cause::ReadOnlyMedium;
+  else if (sys::IsDiskFull(code))
+    error.cause = Cause::DiskFull;
   return error;
 }
 
@@ -100,6 +160,15 @@ std::string FileError::Describe() const {
     break;
   case FileOp::Rename:
     text += "rename '" + path + "' to '" + target + "'";
+    break;
+  case FileOp::Link:
+    text += "give '" + path + "' the second name '" + target + "'";
+    break;
+  case FileOp::Own:
+    text += "set the owner and permissions of '" + path + "'";
+    break;
+  case FileOp::MakeFolder:
+    text += "create the folder '" + path + "'";
     break;
   default:
     text += std::string(FileOpName(operation)) + " '" + path + "'";
@@ -419,27 +488,52 @@ FileHandle FileCreate(const std::string& path, FileError* error, CreateMode mode
   return Adopt(native, path);
 }
 
-bool DeleteFile(const std::string& path, FileError* error, bool missing_ok) {
-  const int code = Checked(FileOp::Delete, path, [&] { return sys::Remove(path); });
+namespace {
+
+// A removal, rename or link of from (to to), tried again while it may pass by itself, and its
+// error told when it does not.
+template <typename Call>
+bool Persisted(FileOp op, const std::string& from, const std::string& to, FileError* error,
+               Call call, bool missing_ok = false) {
+  const int code = Persistently(op, from, to, call);
   if (code == 0 || (missing_ok && sys::IsNotFound(code)))
     return true;
-  Report(error, FileError::Of(FileOp::Delete, path, code));
+  Report(error, Diagnosed(op, from, code, to));
   return false;
+}
+
+} // namespace
+
+bool DeleteFile(const std::string& path, FileError* error, bool missing_ok) {
+  return Persisted(
+      FileOp::Delete, path, {}, error, [&] { return sys::Remove(path); }, missing_ok);
 }
 
 bool RenameFile(const std::string& from, const std::string& to, FileError* error) {
-  const int code = Checked(FileOp::Rename, from, to, [&] { return sys::Rename(from, to); });
-  if (code == 0)
-    return true;
-  Report(error, FileError::Of(FileOp::Rename, from, code, to));
-  return false;
+  return Persisted(FileOp::Rename, from, to, error, [&] { return sys::Rename(from, to); });
+}
+
+bool RenameNewFile(const std::string& from, const std::string& to, FileError* error) {
+  return Persisted(FileOp::Rename, from, to, error, [&] { return sys::RenameNew(from, to); });
+}
+
+bool LinkFile(const std::string& from, const std::string& to, FileError* error) {
+  return Persisted(FileOp::Link, from, to, error, [&] { return sys::Link(from, to); });
 }
 
 bool CheckReplaceable(const std::string& path, FileError* error) {
-  const int code = sys::Writable(path);
+  int code = sys::Writable(path);
+  Cause cause = Cause::ReadOnly;
+  if (code == 0) {
+    code = sys::ProbeReplace(path);
+    cause = Cause::Held;
+  }
   if (code == 0)
     return true;
-  Report(error, FileError::Of(FileOp::Write, path, code));
+  FileError refused = FileError::Of(FileOp::Write, path, code);
+  if (refused.cause == Cause::NoRights || refused.cause == Cause::Held)
+    refused.cause = cause;
+  Report(error, std::move(refused));
   return false;
 }
 
@@ -449,6 +543,34 @@ bool SyncFolder(const std::string& folder, FileError* error) {
     return true;
   Report(error, FileError::Of(FileOp::Sync, folder, code));
   return false;
+}
+
+bool TakeAttributes(File& file, const std::string& like, const std::string& owner) {
+  if (!file.IsOpen() || file.Error())
+    return false;
+  const int code = Checked(FileOp::Own, file.Path(),
+                           [&] { return sys::TakeAttributes(file.native_, like, owner); });
+  return code == 0 || file.Fail(FileOp::Own, code);
+}
+
+bool TakeOwner(const std::string& path, const std::string& owner, FileError* error) {
+  const int code = Checked(FileOp::Own, path, [&] { return sys::TakeOwner(path, owner); });
+  if (code == 0)
+    return true;
+  Report(error, FileError::Of(FileOp::Own, path, code));
+  return false;
+}
+
+bool MakeFolder(const std::string& path, FileError* error) {
+  const int code = Checked(FileOp::MakeFolder, path, [&] { return sys::MakeFolder(path); });
+  if (code == 0)
+    return true;
+  Report(error, FileError::Of(FileOp::MakeFolder, path, code));
+  return false;
+}
+
+std::string CurrentFolder() {
+  return sys::CurrentFolder();
 }
 
 } // namespace platform

@@ -22,17 +22,31 @@
 
 namespace platform {
 
+// Why a file operation failed, as far as the player can act on it.
+enum class Cause {
+  Other,
+  NotFound,       // ENOENT; ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
+  Held,           // another program holds the file (Windows' sharing and lock violations)
+  ReadOnly,       // the file is marked read-only (Windows) or the user may not write it (POSIX)
+  NoRights,       // the system refuses for lack of rights: EACCES, EPERM; ERROR_ACCESS_DENIED
+  ReadOnlyMedium, // EROFS; ERROR_WRITE_PROTECT
+  DiskFull,       // ENOSPC, EDQUOT; ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
+  Unsupported,    // the file system cannot do it: no hard links (a copy must do), no locks
+};
+
 struct FileError {
   FileOp operation = FileOp::Open;
   std::string path;
-  std::string target; // a rename's new name; empty for every other operation
+  std::string target; // a rename's or a link's new name; empty for every other operation
   std::string reason; // the system's own message, e.g. "Permission denied"
   int code = 0;       // errno on POSIX, GetLastError() on Windows
-  // The system refused for lack of rights or a read-only medium (EACCES, EPERM, EROFS;
-  // ERROR_ACCESS_DENIED): moving the game folder or running with other rights may help.
-  bool access_denied = false;
+  Cause cause = Cause::Other;
+  // The file the cause is about, where that is not path: the target a program holds.
+  std::string held;
 
-  bool AccessDenied() const { return access_denied; }
+  // The system refused for lack of rights or a read-only medium: moving the game folder or
+  // running with other rights may help.
+  bool AccessDenied() const { return cause == Cause::NoRights || cause == Cause::ReadOnlyMedium; }
 
   // The error of a system operation that failed with the platform's code.
   static FileError Of(FileOp op, std::string path, int code, std::string target = {});
@@ -85,6 +99,7 @@ public:
   const std::optional<FileError>& Error() const { return error_; }
 
 private:
+  friend bool TakeAttributes(File& file, const std::string& like, const std::string& owner);
   struct Buffer;
   bool Fail(FileOp op, int code);
   bool Usable() const { return IsOpen() && !error_; }
@@ -132,6 +147,11 @@ inline bool FileClose(File& file) {
   return file.Close();
 }
 
+// Removing, renaming and linking retry, for about a second, the failures that may pass by
+// themselves (on Windows a virus scanner or an indexer holding a file just written); then the
+// cause is told by looking again: another program holds the file, it is read-only, or rights
+// are lacking.
+
 // Removes a file. Removing one that does not exist succeeds when missing_ok is set.
 bool DeleteFile(const std::string& path, FileError* error, bool missing_ok = false);
 
@@ -139,11 +159,36 @@ bool DeleteFile(const std::string& path, FileError* error, bool missing_ok = fal
 // moment is neither name present.
 bool RenameFile(const std::string& from, const std::string& to, FileError* error);
 
-// True when the existing file at path may be replaced: it is not read-only. Otherwise fills
-// error as a refused write of path, which is what replacing it would be.
+// Renames from to to in one step, failing rather than replacing anything that stands at to.
+bool RenameNewFile(const std::string& from, const std::string& to, FileError* error);
+
+// Gives the existing file from a second name, to: a hard link, so that the file stays reachable
+// under to whatever is renamed over from. Fails when anything stands at to, and with cause
+// Unsupported where the file system keeps no second names.
+bool LinkFile(const std::string& from, const std::string& to, FileError* error);
+
+// True when the existing file at path may be replaced: it is not read-only, and (Windows) no
+// other program holds it open in a way that keeps it from being replaced. Otherwise fills error
+// as a refused write of path, with its cause.
 bool CheckReplaceable(const std::string& path, FileError* error);
 
 // Makes renames inside folder durable (POSIX fsyncs the folder; elsewhere nothing to do).
 bool SyncFolder(const std::string& folder, FileError* error);
+
+// Gives the open file what the system knows of the files a player relies on: the permission
+// bits (POSIX) or the hidden, system, archive and not-content-indexed attributes (Windows) of
+// the file at like, and the owner and group of the entry at owner, where the program may set
+// them (as root may). Recorded on the handle when it fails.
+bool TakeAttributes(File& file, const std::string& like, const std::string& owner);
+
+// Gives the file or folder at path the owner and group of the entry at owner where the program
+// may set them (as root may); nothing elsewhere.
+bool TakeOwner(const std::string& path, const std::string& owner, FileError* error);
+
+// Creates the folder path (its parent must exist). Fails when anything stands there.
+bool MakeFolder(const std::string& path, FileError* error);
+
+// The absolute path of the working folder, in the system's own spelling.
+std::string CurrentFolder();
 
 } // namespace platform

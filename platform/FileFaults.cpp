@@ -3,18 +3,31 @@
 #include "platform/SystemFile.h"
 
 #include <numeric>
+#include <optional>
 
 namespace platform::faults {
 namespace {
 
 // One process, one thread: the file layer is used from the user interface's thread only.
 Counts performed;
-FileOp armed_op = FileOp::Open;
-std::uint64_t armed_at = 0; // the count of armed_op that fails; 0: nothing armed
-// Further faults armed beside the one above: the kind and the count that fails.
-std::vector<std::pair<FileOp, std::uint64_t>> also_armed;
+struct Armed {
+  FileOp op = FileOp::Open;
+  std::uint64_t from = 0; // the first count of op that fails
+  std::uint64_t to = 0;   // the last one
+  Fault fault = Fault::Usual;
+};
+std::optional<Armed> primary;  // FailNth's
+std::vector<Armed> also_armed; // armed beside it
 bool journal_kept = false;
 std::vector<Operation> journal;
+bool pausing = true;
+Hook hook = nullptr;
+std::uint64_t pauses = 0;
+
+Armed Arm(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times) {
+  const std::uint64_t from = performed[op] + nth;
+  return {op, from, from + (times == 0 ? 0 : times - 1), fault};
+}
 
 } // namespace
 
@@ -24,24 +37,42 @@ std::uint64_t Counts::Total() const {
 
 void Reset() {
   performed = {};
-  armed_at = 0;
+  primary.reset();
   also_armed.clear();
   journal_kept = false;
   journal = {};
+  pausing = false;
+  pauses = 0;
+  hook = nullptr;
+}
+
+void CallBeforeEach(Hook each) {
+  hook = each;
 }
 
 Counts Performed() {
   return performed;
 }
 
-void FailNth(FileOp op, std::uint64_t nth) {
-  armed_op = op;
-  armed_at = nth == 0 ? 0 : performed[op] + nth;
+void FailNth(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times) {
+  primary.reset();
+  if (nth != 0 && times != 0)
+    primary = Arm(op, nth, fault, times);
 }
 
-void AlsoFailNth(FileOp op, std::uint64_t nth) {
-  if (nth != 0)
-    also_armed.emplace_back(op, performed[op] + nth);
+void AlsoFailNth(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times) {
+  if (nth != 0 && times != 0)
+    also_armed.push_back(Arm(op, nth, fault, times));
+}
+
+std::uint64_t Pauses() {
+  return pauses;
+}
+
+void Pause(int milliseconds) {
+  ++pauses;
+  if (pausing)
+    sys::Pause(milliseconds);
 }
 
 void StartJournal() {
@@ -53,18 +84,19 @@ std::vector<Operation> Journal() {
 }
 
 int Strike(FileOp op, std::string_view path, std::string_view target) {
+  if (hook)
+    hook(op, path);
   const std::uint64_t count = ++performed.of[static_cast<int>(op)];
   if (journal_kept)
     journal.push_back({op, std::string(path), std::string(target)});
-  if (armed_at != 0 && op == armed_op && count == armed_at) {
-    armed_at = 0;
-    return sys::FaultCode(op);
-  }
-  for (auto armed = also_armed.begin(); armed != also_armed.end(); ++armed) {
-    if (armed->first == op && armed->second == count) {
-      also_armed.erase(armed);
-      return sys::FaultCode(op);
-    }
+  const auto strikes = [&](const Armed& fault) {
+    return fault.op == op && count >= fault.from && count <= fault.to;
+  };
+  if (primary && strikes(*primary))
+    return sys::FaultCode(op, primary->fault);
+  for (const Armed& fault : also_armed) {
+    if (strikes(fault))
+      return sys::FaultCode(op, fault.fault);
   }
   return 0;
 }

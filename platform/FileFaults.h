@@ -3,7 +3,8 @@
 // The test seam of the file services. Every operation the layer performs on the system is
 // counted here, and a test can make the nth one of a kind fail with the platform's own error
 // code, exactly where a real failure would strike. Unarmed it costs one counter increment.
-// SyncFolder counts as a Sync; FileExists, which changes nothing, is not counted. A position
+// SyncFolder counts as a Sync; FileExists and the other questions about what stands where,
+// which change nothing, are not counted. A position
 // query or a seek inside a handle's read-ahead performs nothing on the system, so it is not
 // counted either.
 //
@@ -43,12 +44,17 @@ struct Operation {
 void Reset();
 // The operations performed since the last Reset.
 Counts Performed();
-// Makes the nth operation of kind op from now on fail (1: the very next one), once. One fault
-// is armed at a time: arming replaces the previous one; nth 0 disarms.
-void FailNth(FileOp op, std::uint64_t nth);
+// Makes the nth operation of kind op from now on fail (1: the very next one), and the times - 1
+// operations of that kind after it, with the error fault names. One fault is armed at a time:
+// arming replaces the previous one; nth 0 disarms.
+void FailNth(FileOp op, std::uint64_t nth, Fault fault = Fault::Usual, std::uint64_t times = 1);
 // Arms one more fault the same way, beside the one FailNth armed and any armed before, for the
 // failures that only a second failure in the same run can reach.
-void AlsoFailNth(FileOp op, std::uint64_t nth);
+void AlsoFailNth(FileOp op, std::uint64_t nth, Fault fault = Fault::Usual, std::uint64_t times = 1);
+
+// The pauses the layer took between retries since the last Reset. Once a test has called
+// Reset, pauses are only counted: no test waits.
+std::uint64_t Pauses();
 
 // Writes down every operation from now on until the next Reset, the ones failed here included
 // (as attempted). The folder syncs are written down as the run asks for them on every system,
@@ -56,6 +62,15 @@ void AlsoFailNth(FileOp op, std::uint64_t nth);
 void StartJournal();
 // The operations written down since StartJournal, in the order they were performed.
 std::vector<Operation> Journal();
+
+// Calls hook with each operation from now on until the next Reset, before it is performed and
+// before any armed fault strikes: for a test program that must stop, signal or wait at a chosen
+// operation of a run.
+using Hook = void (*)(FileOp op, std::string_view path);
+void CallBeforeEach(Hook hook);
+
+// For the file layer only: waits between two tries of an operation that may succeed later.
+void Pause(int milliseconds);
 
 // For the file layer only: counts one operation of kind op on path (a rename's: from path to
 // target) about to be performed on the system, and returns the error code it must fail with

@@ -34,4 +34,20 @@ bool IsLink(const std::string& path) {
   return sys::IsLink(path);
 }
 
+Entry EntryAt(const std::string& path) {
+  switch (sys::EntryAt(path)) {
+  case sys::Entry::Nothing:
+    return Entry::Nothing;
+  case sys::Entry::File:
+    return Entry::File;
+  case sys::Entry::Folder:
+    return Entry::Folder;
+  case sys::Entry::Link:
+    return Entry::Link;
+  case sys::Entry::Other:
+    break;
+  }
+  return Entry::Other;
+}
+
 } // namespace platform

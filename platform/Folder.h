@@ -33,4 +33,8 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // True when path itself is a symbolic link (or another reparse point), not what it names.
 bool IsLink(const std::string& path);
 
+// What stands at path itself, a link not followed.
+enum class Entry { Nothing, File, Folder, Link, Other };
+Entry EntryAt(const std::string& path);
+
 } // namespace platform

@@ -22,6 +22,19 @@ using Native = std::intptr_t;
 // Names no file on either platform (-1 is also INVALID_HANDLE_VALUE).
 inline constexpr Native NoNative = -1;
 
+// Closes a native file on every way out, until it is released to its owner: should memory run
+// out while the owner is made, nothing leaks (on Windows a leaked handle would also keep the file
+// from being removed).
+struct NativeGuard {
+  Native native;
+  ~NativeGuard();
+  Native Release() {
+    const Native held = native;
+    native = NoNative;
+    return held;
+  }
+};
+
 // Opens an existing file for reading only, positioned at its start.
 int OpenForReading(const std::string& path, Native* file);
 
@@ -74,17 +87,70 @@ bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* ind
 // needs nothing for that, it succeeds without doing anything.
 int SyncFolder(const std::string& folder);
 
+// Renames from to to in one step, failing when anything stands at to.
+int RenameNew(const std::string& from, const std::string& to);
+
+// Gives the existing file from the second name to (a hard link); fails when to exists.
+int Link(const std::string& from, const std::string& to);
+
+// Creates a folder; fails when anything stands at path.
+int MakeFolder(const std::string& path);
+
+// What stands at path itself, a link not followed.
+enum class Entry { Nothing, File, Folder, Link, Other };
+Entry EntryAt(const std::string& path);
+
+// See platform::TakeAttributes. owner's owner and group are taken only where the process may
+// give files away (root); the permission bits or attributes of like always.
+int TakeAttributes(Native file, const std::string& like, const std::string& owner);
+// The owner and group of owner for the entry at path, where the process may give files away.
+int TakeOwner(const std::string& path, const std::string& owner);
+
+// Opens path for deletion, with every kind of sharing allowed, and closes it again: fails with a
+// sharing violation when another program holds it open without allowing its deletion, which
+// is what keeps a file from being replaced on Windows. POSIX has no share modes: always 0.
+int ProbeReplace(const std::string& path);
+// Opens path for deletion allowing no sharing at all, and closes it again: fails with a sharing
+// violation when any other program has it open, also one that lets it be deleted, which still
+// keeps Windows from renaming anything over it. POSIX: always 0.
+int ProbeInUse(const std::string& path);
+
+// Opens (creating it when missing) and locks the file at path for this process alone, without
+// waiting. The lock goes with the native file, when it is closed or the process ends.
+int Lock(const std::string& path, Native* lock);
+
+// The absolute path of the working folder; empty when it cannot be told.
+std::string CurrentFolder();
+
+// Waits milliseconds.
+void Pause(int milliseconds);
+
 // The classes of error the shared layer must tell apart.
 bool IsNotFound(int code); // ENOENT; ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
-// The player lacks the rights, or the medium is read-only: moving the game folder or running
-// with other rights would help. EACCES, EPERM, EROFS; ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT.
+// The player lacks the rights: EACCES, EPERM; ERROR_ACCESS_DENIED.
 bool IsAccessDenied(int code);
+bool IsReadOnlyMedium(int code); // EROFS; ERROR_WRITE_PROTECT
+bool IsDiskFull(int code);       // ENOSPC, EDQUOT; ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
+// Another program holds the file: ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION. Never on POSIX.
+bool IsHeld(int code);
+// A failure of a removal, rename or link that may pass by itself in a moment: on Windows a
+// sharing or lock violation or access denied (a scanner with the file open). None on POSIX.
+bool MayPass(int code);
+// The file system keeps no second names for files: EPERM, EOPNOTSUPP, EMLINK;
+// ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED.
+bool IsLinkUnsupported(int code);
+// Another process holds the lock: EWOULDBLOCK; ERROR_LOCK_VIOLATION.
+bool IsLockTaken(int code);
+// The file system cannot lock (some network folders): ENOLCK; ERROR_NOT_SUPPORTED,
+// ERROR_INVALID_FUNCTION.
+bool IsLockUnsupported(int code);
 
 // The system's own message for code, without a trailing period or line end.
 std::string ErrorText(int code);
 
 // The error code that an injected fault of kind op fails with: one that the operation can
-// really meet on this platform, e.g. EIO for a read, ENOSPC for a write.
-int FaultCode(FileOp op);
+// really meet on this platform, e.g. EIO for a read, ENOSPC for a write; or the code of the
+// case fault names.
+int FaultCode(FileOp op, Fault fault = Fault::Usual);
 
 } // namespace platform::sys

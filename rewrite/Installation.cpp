@@ -3,6 +3,7 @@
 #include "platform/File.h"
 #include "platform/Folder.h"
 #include "platform/Path.h"
+#include "rewrite/Backup.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -22,6 +23,9 @@ GameFile InFolder(std::initializer_list<std::string_view> folder, const std::str
   std::string temp = "~";
   temp += name;
   file.temp_path = JoinPath({file.folder, temp});
+  std::string old = "~old-";
+  old += name;
+  file.old_path = JoinPath({file.folder, old});
   for (std::string_view part : folder)
     (file.ordered += part) += '/';
   file.ordered += name;
@@ -140,7 +144,13 @@ Stop FindTables(Installation& installation) {
     if (platform::FileExists(JoinPath({root, "default", "aidata", "personalities.txt"}))) {
       // It plays with its own personalities, and, unless it has one, the main civilisation.
       if (!platform::FileExists(JoinPath({root, "default", "gamedata", "civilisation.txt"})))
-        return messages::Refused(messages::Refusal::ScenarioWithoutCivilisation, {0, "", root, {}});
+        return messages::Refused(
+            messages::Refusal::ScenarioWithoutCivilisation,
+            {0, "", root, {}, JoinPath({root, "default", "gamedata"}),
+             KeptCopyOf(installation.civilisation.path).empty()
+                 ? ""
+                 : JoinPath({BackupFolderName, installation.civilisation.folder}),
+             JoinPath({"Scenarios", scenario.name})});
       continue;
     }
     GameFile strategies = InFolder(

@@ -17,8 +17,9 @@ struct GameFile {
   std::string name;      // the file's own name: "gl_str.txt"
   std::string shown;     // how the boxes name it: its name where that is unique, else its path
   std::string path;      // relative, with the platform's separator
-  std::string temp_path; // beside it, its name with "~" in front
-  std::string folder;    // where both live
+  std::string temp_path; // beside it, its name with "~" in front: the new version
+  std::string old_path;  // beside it, its name with "~old-" in front: the old one, while replacing
+  std::string folder;    // where they live
   std::string ordered;   // the path with "/": the tables are replaced in this order
   // Of a string table: the language its descriptions are written in, named by the folder
   // above its gamedata folder.

@@ -15,6 +15,15 @@ bool IsEarlierRunsRecord(std::string_view name) {
 
 } // namespace
 
+bool HasRecord(Cursor& reader) {
+  RecordReader records(reader, true);
+  while (const std::optional<Record> record = records.Next()) {
+    if (!record->name.empty() && record->end >= 0)
+      return true;
+  }
+  return false;
+}
+
 PersonalitiesHead ReadPersonalitiesHead(Cursor& reader) {
   PersonalitiesHead head;
   int depth = 0;

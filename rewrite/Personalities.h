@@ -20,6 +20,10 @@ struct PersonalitiesHead {
   std::string description_key;
 };
 
+// True when the file from where reader stands holds a record: a name, then "{", closed by its
+// "}" (braces counted outside comments).
+bool HasRecord(Cursor& reader);
+
 // Reads the head from where reader stands (the start of the file) and leaves reader behind it.
 PersonalitiesHead ReadPersonalitiesHead(Cursor& reader);
 

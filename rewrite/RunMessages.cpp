@@ -1,31 +1,65 @@
 #include "rewrite/RunMessages.h"
 
+#include "platform/System.h"
+
 namespace messages {
 namespace {
 
+using platform::Cause;
+
 const char* const Unchanged = "Nothing was changed: the game's files are as they were.";
 
-// The system refused for lack of rights: say what the player can do about it.
-std::string RightsHint(const platform::FileError& error) {
-  if (!error.AccessDenied())
-    return "";
-  return "\n\nThe game folder may be protected against changes. Move the game folder out of a "
-         "protected location such as Program Files, or run Quilmarch with the rights needed "
-         "to change it.";
+bool OnWindows() {
+  return platform::ThisSystem == platform::System::Windows;
+}
+
+// What the player can do about a failure of the system, by its cause.
+std::string Advice(const platform::FileError& error) {
+  const std::string file = "'" + (error.held.empty() ? error.path : error.held) + "'";
+  switch (error.cause) {
+  case Cause::Held:
+    return "\n\nAnother program holds " + file +
+           " open. Quit the game, or close the program that holds it, then press Yes again.";
+  case Cause::ReadOnly:
+    return OnWindows() ? "\n\n" + file +
+                             " is marked read-only. Clear its read-only attribute (in Explorer: "
+                             "Properties, Read-only), then press Yes again."
+                       : "\n\n" + file +
+                             " is read-only for you. Give it write permission (chmod u+w), then "
+                             "press Yes again.";
+  case Cause::NoRights:
+    return OnWindows()
+               ? "\n\nThe game folder may be protected against changes. Move the game folder out "
+                 "of a protected location such as Program Files, or run Quilmarch with the "
+                 "rights needed to change it."
+               : "\n\nThe folder belongs to another user. Run Quilmarch as its owner, or copy "
+                 "the game folder to a place where you may write and run Quilmarch there.";
+  case Cause::ReadOnlyMedium:
+    return "\n\nThe game folder is on a disk that cannot be written, such as a CD. Copy the game "
+           "folder to a disk that can be written, and run Quilmarch there.";
+  case Cause::DiskFull:
+    return "\n\nThe disk is full. Free some space, then press Yes again.";
+  case Cause::Other:
+  case Cause::NotFound:
+  case Cause::Unsupported:
+    break;
+  }
+  return "";
 }
 
 std::string Sentence(const platform::FileError& error) {
   return error.Describe() + ".";
 }
 
-std::string Listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0)
-      text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
-  }
-  return text;
+// How the player puts back a damaged file.
+std::string Restore(const Found& found) {
+  if (found.file.empty())
+    return "";
+  return "\n\nRestore '" + found.file + "' " +
+         (found.kept_copy.empty()
+              ? "from the game's CD, or reinstall the game, "
+              : "from its copy, '" + found.kept_copy + "', or from the game's CD, ") +
+         "then press Yes again.";
 }
 
 std::string OnLine(std::int64_t line) {
@@ -45,20 +79,48 @@ std::string NotFound(const std::string& name) {
   return "File '" + name + "' not found";
 }
 
+std::string WhereToFind(const std::string& folder, bool in_game_folder, const std::string& path,
+                        const std::string& kept_copy) {
+  if (!in_game_folder)
+    return "\n\nQuilmarch was started in '" + folder +
+           "', which holds no ctp2_data folder. Start Quilmarch in the Call To Power II "
+           "folder, the one that holds ctp2_data.";
+  return "\n\n'" + path + "' is missing from the game folder. " +
+         (kept_copy.empty()
+              ? "Restore it from the game's CD, or reinstall the game."
+              : "Restore it from its copy, '" + kept_copy +
+                    "', or from the game's CD, then press Yes again.");
+}
+
 std::string NothingChanged(const platform::FileError& error) {
-  return Sentence(error) + "\n\n" + Unchanged + RightsHint(error);
+  return Sentence(error) + "\n\n" + Unchanged + Advice(error);
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  // Five at most: a box of many lines would stand beyond the bottom of a small screen.
+  constexpr std::size_t Shown = 5;
+  const std::size_t shown = names.size() > Shown ? Shown : names.size();
+  const std::size_t more = names.size() - shown;
+  std::string text;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0)
+      text += i + 1 == shown && more == 0 ? " and " : ", ";
+    text += names[i];
+  }
+  if (more > 0)
+    text += " and " + std::to_string(more) + " more";
+  return text;
 }
 
 std::string Refused(Refusal why, const Found& found) {
   const std::string line = OnLine(found.line);
   std::string text;
+  std::string advice = Restore(found);
   switch (why) {
   case Refusal::NoHeadAnchor:
-    text = "civilisation.txt has no leader entry written as CIV_PERSONALITY_MALE, one blank and "
-           "a quoted value, nor as PersonalityMale and a value. Quilmarch keeps the first such "
-           "entry (the barbarians') and rewrites every one after it, so it cannot rewrite this "
-           "civilisation data: its leaders would be left naming personalities that Quilmarch "
-           "removes.";
+    text = "civilisation.txt has no leader entry that Quilmarch can read: the file is empty or "
+           "damaged. Quilmarch keeps the first leader (the barbarians') as it is and gives every "
+           "leader after it a new personality, so it needs to find them.";
     break;
   case Refusal::MaleBeforeAnchor:
     text = "In civilisation.txt the first CIV_PERSONALITY_MALE" + line +
@@ -104,6 +166,10 @@ std::string Refused(Refusal why, const Found& found) {
            "' has a personalities.txt of its own but no civilisation.txt. It plays with the "
            "game's civilisation.txt, whose leaders Quilmarch would give personalities that the "
            "scenario's personalities.txt does not have.";
+    advice = "\n\nMove the folder '" + found.scenario +
+             "' out of Scenarios, or copy the game's original civilisation.txt (from " +
+             (found.kept_copy.empty() ? "" : "'" + found.kept_copy + "', or from ") +
+             "the game's CD) into '" + found.file + "', then press Yes again.";
     break;
   case Refusal::MissingStrategies:
     text = found.missing.empty()
@@ -116,6 +182,11 @@ std::string Refused(Refusal why, const Found& found) {
                      (found.missing.size() == 1 ? "it" : "them") +
                      ", and the game stops loading at a strategy it does not know.";
     break;
+  case Refusal::NoRecord:
+    text = "personalities.txt holds no personality: no name followed by braces that close. The "
+           "barbarians' personality must stay first in it, and the leaders name the game's own "
+           "personalities, so Quilmarch cannot rewrite it.";
+    break;
   case Refusal::ScenarioMissingStrategies:
     text = "The scenario folder '" + found.where +
            "' plays with the game's personalities.txt but has a strategies.txt of its own, "
@@ -123,29 +194,42 @@ std::string Refused(Refusal why, const Found& found) {
            Listed(found.missing) +
            ". The personalities Quilmarch writes would name them, and the scenario would stop "
            "loading.";
+    advice = "\n\nMove the folder '" + found.scenario +
+             "' out of Scenarios, or restore its strategies.txt from where the scenario came "
+             "from, then press Yes again.";
     break;
   }
-  return text + "\n\n" + Unchanged;
+  return text + "\n\n" + Unchanged + advice;
 }
 
-std::string ReplacedPart(const std::vector<std::string>& replaced,
-                         const std::vector<std::string>& not_replaced,
-                         const std::vector<std::string>& kept_temps,
-                         const platform::FileError& error) {
-  std::string text = Sentence(error) + "\n\n" + Listed(replaced) +
-                     (replaced.size() == 1 ? " was" : " were") +
-                     " replaced with the new version; " + Listed(not_replaced) +
-                     (not_replaced.size() == 1 ? " was" : " were") +
-                     " not, so the game's files no longer match each other.";
-  if (!kept_temps.empty()) {
-    text += "\n\nThe new version" + std::string(kept_temps.size() == 1 ? " is" : "s are") +
-            " kept beside the old as " + Listed(kept_temps) +
-            ". To finish by hand, replace each file with the one of the same name with \"~\" in "
-            "front (delete the old file, then remove the \"~\" from the new one's name).";
-  }
-  text += "\n\nOr run Quilmarch again: it makes every file anew from what it finds, which brings "
+std::string PutBack(const platform::FileError& error, bool not_durable) {
+  std::string text = Sentence(error) +
+                     "\n\nThe files already replaced were put back: the game's files are as they "
+                     "were.";
+  if (not_durable)
+    text += " The system could not confirm that they are safely on disk; if the computer loses "
+            "power soon, run Quilmarch again.";
+  return text + Advice(error);
+}
+
+std::string PutBackFailed(const platform::FileError& error, const platform::FileError& trouble,
+                          const std::vector<std::string>& replaced,
+                          const std::vector<std::string>& not_replaced,
+                          const std::vector<std::string>& kept_old,
+                          const std::vector<std::string>& kept_new) {
+  std::string text = Sentence(error) +
+                     " Putting back the files already replaced failed too: " + Sentence(trouble) +
+                     "\n\n" + Listed(replaced) + (replaced.size() == 1 ? " has" : " have") +
+                     " the new version; " + Listed(not_replaced) +
+                     (not_replaced.size() == 1 ? " has" : " have") +
+                     " the old one, so the game's files no longer match each other.";
+  text += "\n\nRun Quilmarch again: it makes every file anew from what it finds, which brings "
           "them back in line.";
-  return text + RightsHint(error);
+  if (!kept_old.empty() || !kept_new.empty())
+    text += " Until then every version is kept: every file whose name begins with ~ under "
+            "ctp2_data and Scenarios. A name beginning with ~old- holds the old version of the "
+            "file of the same name, another beginning with ~ the new version.";
+  return text + Advice(error);
 }
 
 std::string NotDurable(const platform::FileError& error) {
@@ -153,6 +237,34 @@ std::string NotDurable(const platform::FileError& error) {
          "\n\nEvery file was replaced, but the system could not confirm that the new files are "
          "safely on disk. If the computer loses power soon, check the files or run Quilmarch "
          "again.";
+}
+
+std::string Completed() {
+  return "Every file was replaced with its new version.";
+}
+
+std::string AlreadyRunning() {
+  return "Quilmarch is already changing this game's files, in another window. " +
+         std::string(Unchanged) + "\n\nWait until it is done, then press Yes again.";
+}
+
+std::string InBackupFolder() {
+  return "Quilmarch was started in its backup folder, quilmarch-backup, which keeps the game's "
+         "original files. Quilmarch never changes them.\n\nStart Quilmarch in the Call To "
+         "Power II folder, the one that holds ctp2_data and quilmarch-backup.";
+}
+
+std::string BackupInTheWay(const std::string& path, bool wanted_folder) {
+  const std::string what =
+      wanted_folder
+          ? "'" + path +
+                "' is not a folder. Quilmarch keeps the original files of the game in a folder "
+                "of that name."
+          : "'" + path +
+                "' is not a file. Quilmarch keeps the original of a game's file there, and "
+                "nothing else may stand in its place.";
+  return "Could not keep the original files in quilmarch-backup: " + what + "\n\n" + Unchanged +
+         "\n\nMove it out of the way (rename it), then press Yes again.";
 }
 
 std::string LeftBehind(const platform::FileError& error) {

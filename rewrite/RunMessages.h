@@ -17,6 +17,13 @@ inline constexpr const char* ErrorCaption = "Error";
 // "File 'civilisation.txt' not found": the game's own wording, kept to the byte.
 std::string NotFound(const std::string& name);
 
+// What the error box of a missing main file adds below that line. Started outside a game
+// folder (no ctp2_data in folder, the working folder): where it was started, and where to
+// start it. Inside one: the missing file's path, and where to restore it from: the copy kept
+// in the backup (kept_copy, its path) where there is one, else the game's CD.
+std::string WhereToFind(const std::string& folder, bool in_game_folder, const std::string& path,
+                        const std::string& kept_copy);
+
 // A file operation failed before anything was replaced.
 std::string NothingChanged(const platform::FileError& error);
 
@@ -33,6 +40,7 @@ enum class Refusal {
   ScenarioWithoutCivilisation, // a scenario with personalities.txt but no civilisation.txt
   MissingStrategies,           // strategies.txt lacks strategies the new records would name
   ScenarioMissingStrategies,   // a scenario's own strategies.txt lacks them
+  NoRecord,                    // personalities.txt: empty, or no record that closes
 };
 
 // What was found where the run refuses: as much as the case has.
@@ -41,19 +49,46 @@ struct Found {
   std::string text;                 // what stands on that line
   std::string where;                // the scenario folder or file concerned
   std::vector<std::string> missing; // the strategies lacking
+  std::string file;      // the damaged file, to be restored (a scenario: where its civilisation
+                         // data belongs)
+  std::string kept_copy; // the copy in the backup, where there is one (of a folder: that folder)
+  std::string scenario;  // the refused scenario's folder in Scenarios
 };
 std::string Refused(Refusal why, const Found& found = {});
 
-// A replace failed after others had succeeded: the game's files no longer match each other.
-std::string ReplacedPart(const std::vector<std::string>& replaced,
-                         const std::vector<std::string>& not_replaced,
-                         const std::vector<std::string>& kept_temps,
-                         const platform::FileError& error);
+// A replace failed after others had succeeded, and the files already replaced were put back.
+// not_durable: the system could not confirm that the renames that put them back are on disk.
+std::string PutBack(const platform::FileError& error, bool not_durable);
+
+// A replace failed, and so did putting back the files already replaced (trouble): new files
+// (replaced) and old ones (not_replaced) stand side by side. Of each file that is new, the old
+// version is kept under its "~old-" name (kept_old); of each that is old, the new version
+// under its "~" name (kept_new).
+std::string PutBackFailed(const platform::FileError& error, const platform::FileError& trouble,
+                          const std::vector<std::string>& replaced,
+                          const std::vector<std::string>& not_replaced,
+                          const std::vector<std::string>& kept_old,
+                          const std::vector<std::string>& kept_new);
 
 // Everything was replaced, but the system could not confirm that the renames are on disk.
 std::string NotDurable(const platform::FileError& error);
 
+// Every file was replaced; the box exists for what LeftBehind appends.
+std::string Completed();
+
 // Appended when a temporary file that should have gone could not be removed.
 std::string LeftBehind(const platform::FileError& error);
+
+// Another copy of the program is changing this game's files.
+std::string AlreadyRunning();
+
+// The program was started in its backup folder.
+std::string InBackupFolder();
+
+// Something other than a folder (wanted_folder) or a copy stands at path in the backup.
+std::string BackupInTheWay(const std::string& path, bool wanted_folder);
+
+// Names, joined with commas and "and"; of more than five, five and "and N more".
+std::string Listed(const std::vector<std::string>& names);
 
 } // namespace messages

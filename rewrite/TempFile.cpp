@@ -47,6 +47,13 @@ bool TempFile::Keep(platform::FileError* error) {
   return true;
 }
 
+bool TempFile::KeepNew(platform::FileError* error) {
+  if (!platform::RenameNewFile(path_, target_, error))
+    return false;
+  done_ = true;
+  return true;
+}
+
 void TempFile::KeepInPlace() {
   stream_.reset();
   done_ = true;

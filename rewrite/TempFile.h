@@ -29,10 +29,14 @@ public:
   bool Finish(platform::FileError* error);
   // Renames the finished file over its target.
   bool Keep(platform::FileError* error);
+  // Renames the finished file to its target, which must not exist: nothing is replaced.
+  bool KeepNew(platform::FileError* error);
   // Leaves the file on disk under its own name (its contents are still wanted).
   void KeepInPlace();
   // Closes the file if it is open and removes it.
   bool Discard(platform::FileError* error);
+  // Kept, kept in place or discarded: nothing more happens to it.
+  bool Done() const { return done_; }
 
 private:
   TempFile(platform::FileHandle stream, std::string path, std::string target);

@@ -3,11 +3,14 @@
 #include "platform/SystemFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform::sys {
@@ -168,25 +171,173 @@ int SyncFolder(const std::string& folder) {
   return code ? code : closed;
 }
 
+int RenameNew(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  // A file system that cannot refuse to replace in one step: a second name and the first one
+  // removed never replace anything either.
+  if (::link(from.c_str(), to.c_str()) < 0)
+    return errno;
+  return ::unlink(from.c_str()) < 0 ? errno : 0;
+}
+
+int Link(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str()) < 0 ? errno : 0;
+}
+
+int MakeFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) < 0 ? errno : 0;
+}
+
+Entry EntryAt(const std::string& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0)
+    return Entry::Nothing;
+  if (S_ISLNK(status.st_mode))
+    return Entry::Link;
+  if (S_ISREG(status.st_mode))
+    return Entry::File;
+  return S_ISDIR(status.st_mode) ? Entry::Folder : Entry::Other;
+}
+
+namespace {
+
+// The owner and group of owner, where this process may give files away: root may; anyone else
+// may at most change the group to one of their own, which keeps nothing a player relies on.
+int GiveOwner(const std::string& owner, const auto& change) {
+  if (::geteuid() != 0)
+    return 0;
+  struct stat status;
+  if (::stat(owner.c_str(), &status) != 0)
+    return errno;
+  return change(status.st_uid, status.st_gid) < 0 ? errno : 0;
+}
+
+} // namespace
+
+int TakeAttributes(Native file, const std::string& like, const std::string& owner) {
+  // The owner first: changing it clears the set-user-ID and set-group-ID bits.
+  if (const int code = GiveOwner(
+          owner, [&](uid_t uid, gid_t gid) { return ::fchown(Descriptor(file), uid, gid); }))
+    return code;
+  struct stat status;
+  if (::stat(like.c_str(), &status) != 0)
+    return errno;
+  return ::fchmod(Descriptor(file), status.st_mode & 07777) < 0 ? errno : 0;
+}
+
+int TakeOwner(const std::string& path, const std::string& owner) {
+  return GiveOwner(owner, [&](uid_t uid, gid_t gid) { return ::lchown(path.c_str(), uid, gid); });
+}
+
+int ProbeReplace(const std::string& /*path*/) {
+  return 0;
+}
+
+int ProbeInUse(const std::string& /*path*/) {
+  return 0;
+}
+
+int Lock(const std::string& path, Native* lock) {
+  // flock, not fcntl's locks: those of a process go when it closes any descriptor of the file,
+  // and they do not keep two threads of one process apart.
+  if (const int code = OpenDescriptor(path, O_RDWR | O_CREAT | O_NOFOLLOW, lock))
+    return code;
+  int result;
+  do {
+    result = ::flock(Descriptor(*lock), LOCK_EX | LOCK_NB);
+  } while (result < 0 && errno == EINTR);
+  if (result == 0)
+    return 0;
+  const int code = errno;
+  Close(*lock);
+  *lock = NoNative;
+  return code;
+}
+
+std::string CurrentFolder() {
+  std::string path(256, '\0');
+  for (;;) {
+    if (::getcwd(path.data(), path.size()) != nullptr)
+      return path.substr(0, path.find('\0'));
+    if (errno != ERANGE)
+      return {};
+    path.resize(path.size() * 2);
+  }
+}
+
+void Pause(int milliseconds) {
+  struct timespec wait = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (::nanosleep(&wait, &wait) < 0 && errno == EINTR) {
+  }
+}
+
 bool IsNotFound(int code) {
   return code == ENOENT;
 }
 
 bool IsAccessDenied(int code) {
-  return code == EACCES || code == EPERM || code == EROFS;
+  return code == EACCES || code == EPERM;
+}
+
+bool IsReadOnlyMedium(int code) {
+  return code == EROFS;
+}
+
+bool IsDiskFull(int code) {
+  return code == ENOSPC || code == EDQUOT;
+}
+
+bool IsHeld(int /*code*/) {
+  return false;
+}
+
+bool MayPass(int /*code*/) {
+  return false;
+}
+
+bool IsLinkUnsupported(int code) {
+  return code == EPERM || code == EOPNOTSUPP || code == EMLINK;
+}
+
+bool IsLockTaken(int code) {
+  return code == EWOULDBLOCK;
+}
+
+bool IsLockUnsupported(int code) {
+  return code == ENOLCK;
 }
 
 std::string ErrorText(int code) {
   return std::system_category().message(code);
 }
 
-int FaultCode(FileOp op) {
+int FaultCode(FileOp op, Fault fault) {
+  switch (fault) {
+  case Fault::Usual:
+    break;
+  case Fault::Unsupported:
+    return op == FileOp::Lock ? ENOLCK : EOPNOTSUPP;
+  case Fault::Held: // nothing holds files on POSIX: the nearest is a busy file
+    return EBUSY;
+  case Fault::Taken:
+    return EWOULDBLOCK;
+  case Fault::Denied:
+    return EACCES;
+  }
   switch (op) {
   case FileOp::Open:
   case FileOp::Create:
   case FileOp::Rename:
   case FileOp::Delete:
+  case FileOp::Link:
+  case FileOp::Lock:
+  case FileOp::MakeFolder:
     return EACCES;
+  case FileOp::Own:
+    return EPERM;
   case FileOp::Write:
     return ENOSPC;
   case FileOp::Read:

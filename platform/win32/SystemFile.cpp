@@ -225,12 +225,143 @@ int SyncFolder(const std::string& folder) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
 }
 
+int RenameNew(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where anything stands at to.
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+}
+
+int Link(const std::string& from, const std::string& to) {
+  return CreateHardLinkA(to.c_str(), from.c_str(), nullptr) ? 0 : LastError();
+}
+
+int MakeFolder(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) ? 0 : LastError();
+}
+
+Entry EntryAt(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return Entry::Nothing;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return Entry::Link;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::Folder : Entry::File;
+}
+
+int TakeAttributes(Native file, const std::string& like, const std::string& /*owner*/) {
+  // The attributes a player or Windows set that say something about the file; read-only is
+  // refused before anything is written, and the rest belongs to the file system.
+  constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = GetFileAttributesA(like.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return LastError();
+  }
+  FILE_BASIC_INFO basic = {}; // times of 0 stay as they are
+  basic.FileAttributes = (attributes & Kept) != 0 ? attributes & Kept : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(Handle(file), FileBasicInfo, &basic, sizeof basic)
+             ? 0
+             : LastError();
+}
+
+int TakeOwner(const std::string& /*path*/, const std::string& /*owner*/) {
+  // Files belong to whoever made them, and the player's rights come from the folder.
+  return 0;
+}
+
+namespace {
+
+// Opens path for deletion with the sharing given, and closes it again.
+int ProbeDeletion(const std::string& path, DWORD share) {
+  HANDLE handle = CreateFileA(path.c_str(), DELETE, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int code = LastError();
+    return IsNotFound(code) ? 0 : code;
+  }
+  CloseHandle(handle);
+  return 0;
+}
+
+} // namespace
+
+int ProbeReplace(const std::string& path) {
+  return ProbeDeletion(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+}
+
+int ProbeInUse(const std::string& path) {
+  return ProbeDeletion(path, 0);
+}
+
+int Lock(const std::string& path, Native* lock) {
+  *lock = NoNative;
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return LastError();
+  }
+  OVERLAPPED at = {};
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    const int code = LastError();
+    CloseHandle(handle);
+    return code;
+  }
+  *lock = FromHandle(handle);
+  return 0;
+}
+
+std::string CurrentFolder() {
+  const DWORD size = GetCurrentDirectoryA(0, nullptr);
+  if (size == 0) {
+    return {};
+  }
+  std::string path(size, '\0');
+  const DWORD length = GetCurrentDirectoryA(size, path.data());
+  path.resize(length < size ? length : 0);
+  return path;
+}
+
+void Pause(int milliseconds) {
+  Sleep(static_cast<DWORD>(milliseconds));
+}
+
 bool IsNotFound(int code) {
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
 bool IsAccessDenied(int code) {
-  return code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT;
+  return code == ERROR_ACCESS_DENIED;
+}
+
+bool IsReadOnlyMedium(int code) {
+  return code == ERROR_WRITE_PROTECT;
+}
+
+bool IsDiskFull(int code) {
+  return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+}
+
+bool IsHeld(int code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+bool MayPass(int code) {
+  return IsHeld(code) || code == ERROR_ACCESS_DENIED;
+}
+
+bool IsLinkUnsupported(int code) {
+  return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
+         code == ERROR_TOO_MANY_LINKS;
+}
+
+bool IsLockTaken(int code) {
+  return code == ERROR_LOCK_VIOLATION;
+}
+
+bool IsLockUnsupported(int code) {
+  return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED;
 }
 
 std::string ErrorText(int code) {
@@ -251,13 +382,31 @@ std::string ErrorText(int code) {
   return text;
 }
 
-int FaultCode(FileOp op) {
+int FaultCode(FileOp op, Fault fault) {
+  switch (fault) {
+  case Fault::Usual:
+    break;
+  case Fault::Unsupported:
+    return ERROR_NOT_SUPPORTED;
+  case Fault::Held:
+    return ERROR_SHARING_VIOLATION;
+  case Fault::Denied:
+    return ERROR_ACCESS_DENIED;
+  case Fault::Taken:
+    return ERROR_LOCK_VIOLATION;
+  }
   switch (op) {
   case FileOp::Open:
   case FileOp::Create:
+  case FileOp::Lock:
+  case FileOp::Own:
+  case FileOp::MakeFolder:
+    return ERROR_ACCESS_DENIED;
   case FileOp::Rename:
   case FileOp::Delete:
-    return ERROR_ACCESS_DENIED;
+  case FileOp::Link:
+    // Not access denied, which may pass by itself and is tried again: one fault, one failure.
+    return ERROR_IO_DEVICE;
   case FileOp::Write:
     return ERROR_DISK_FULL;
   case FileOp::Read:

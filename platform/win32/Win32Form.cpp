@@ -130,6 +130,17 @@ LRESULT HandleFormMessage(TNativeForm& Native, HWND Window, UINT Message, WPARAM
     // From the frame's close button, the system menu or Alt+F4: the same as TForm::Close.
     Native.Form->Close();
     return 0;
+  case WM_QUERYENDSESSION:
+    // The player logs off or shuts down. A run holds the program's only thread, so a message
+    // is handled only between runs, when no file is half replaced: the session may end.
+    return TRUE;
+  case WM_ENDSESSION:
+    // Windows may end the process as soon as this returns: end it now, as "No" does, with
+    // nothing to finish.
+    if (WParam != FALSE) {
+      ExitProcess(0);
+    }
+    return 0;
   case WM_ERASEBKGND: {
     RECT Client;
     GetClientRect(Window, &Client);

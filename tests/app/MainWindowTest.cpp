@@ -271,6 +271,19 @@ void MainWindowTest::noteHasTwentyOneLinesThatAllFit() {
   const std::vector<std::string> Expected = NoteLines();
   QCOMPARE(Expected.size(), std::size_t{21});
   QCOMPARE(Expected.front(), std::string("Quilmarch for \"Call To Power II\""));
+  // What a run changes and how to undo it, as the Linux program says it.
+  const std::vector<std::string> Changes = {
+      "Run Quilmarch in your Call To Power II root directory. It changes these files:",
+      "'ctp2_data \\ default \\ gamedata \\ civilisation.txt'",
+      "'ctp2_data \\ default \\ aidata \\ personalities.txt'",
+      "'gl_str.txt' of every language, in 'ctp2_data' and in 'Scenarios'",
+      "",
+      "1. Program creates set of random personalities.",
+      "2. File 'personalities.txt' gets the new set; the game's own personalities stay.",
+      "3. \"CIV_PERSONALITY\" items in file 'civilisation.txt' are changed by new ones.",
+      "4. \"PERSONALITY_..._DESCRIPTION\" strings are added to every 'gl_str.txt'.",
+      "The first run keeps the originals in 'quilmarch-backup': copy them back to undo."};
+  QVERIFY(std::equal(Changes.begin(), Changes.end(), Expected.begin() + 7));
   const std::vector<int> Empty = {2, 5, 7, 12, 18, 20};
   QTextBlock Block = Memo->document()->firstBlock();
   for (int Line = 1; Line <= 21; ++Line, Block = Block.next()) {
@@ -414,7 +427,8 @@ void MainWindowTest::missingDataFileKeepsTheWindowAndYesRunsAgain() {
       QVERIFY(Shown[I].Modal);
     }
     const ShownBox& Error = Shown.back();
-    QCOMPARE(Error.Text, errorText);
+    // The game's own line first, then what to do about it.
+    QVERIFY2(Error.Text.startsWith(errorText + QStringLiteral("\n\n")), qPrintable(Error.Text));
     QCOMPARE(Error.Title, QStringLiteral("Error"));
     QCOMPARE(Error.Icon, QMessageBox::Critical);
     QCOMPARE(Error.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -1,5 +1,12 @@
 # Sourced by the end-to-end scripts, which define fail MESSAGE (report and exit non-zero).
 
+# The program's window: its title, and where to click "Yes" and "No" (x for each, one y). The
+# window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in a client
+# area of 546 by 436; the backend keeps these pixels on a screen of 96 dots per inch.
+title='^Quilmarch for "Call To Power II"$'
+yes_x=221 no_x=309 buttons_y=412
+client_size="546 436"
+
 # Waits until the command succeeds, at most $1 seconds. Never a fixed sleep.
 wait_for() {
   local seconds=$1

@@ -29,12 +29,6 @@ game_check=$build/tests/app/game_check
 frame_close=$build/tests/e2e/frame_close
 game=$(realpath "$2")
 
-# The window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in a
-# client area of 546 by 436; the backend keeps these pixels on a screen of 96 dots per inch.
-yes_x=221 no_x=309 buttons_y=412
-client_size="546 436"
-title='^Quilmarch for "Call To Power II"$'
-
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quilmarch-e2e.XXXXXX")
 program_pid=
 stop() {

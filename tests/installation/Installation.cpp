@@ -3,14 +3,24 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <utility>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
 namespace installation {
+
+std::string BackupOf(const std::string& path) {
+  return std::string(BackupFolder) + "/" + path;
+}
+
+std::string OldOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "~old-" + path
+                                    : path.substr(0, slash + 1) + "~old-" + path.substr(slash + 1);
+}
 
 std::string TempOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -56,7 +66,7 @@ Files Read(const fs::path& root) {
 std::vector<std::string> Temporaries(const Files& files) {
   std::vector<std::string> temporaries;
   for (const auto& [path, bytes] : files) {
-    if (FileName(path).starts_with("~"))
+    if (FileName(path).starts_with("~") && path != LockPath)
       temporaries.push_back(path);
   }
   return temporaries;
@@ -72,10 +82,12 @@ std::vector<std::string> Unexpected(const Files& expected, const fs::path& root)
   std::vector<std::string> unexpected;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string path = fs::relative(entry.path(), root).generic_string();
+    // A run that stops may leave folders of the backup that it made for copies to come.
     const bool known = entry.is_symlink()        ? false
                        : entry.is_regular_file() ? expected.contains(path)
-                       : entry.is_directory()    ? folders.contains(path)
-                                                 : false;
+                       : entry.is_directory()    ? folders.contains(path) || path == BackupFolder ||
+                                                    path.starts_with(BackupOf(""))
+                                              : false;
     if (!known)
       unexpected.push_back(path);
   }

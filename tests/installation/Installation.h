@@ -20,8 +20,17 @@ inline constexpr const char* PersonalitiesPath = "ctp2_data/default/aidata/perso
 inline constexpr const char* EnglishTablePath = "ctp2_data/english/gamedata/gl_str.txt";
 inline constexpr const char* StrategiesPath = "ctp2_data/default/aidata/strategies.txt";
 
+// Where a run keeps the originals of the files it replaces, beside ctp2_data, and the lock that
+// keeps a second copy of the program away while one runs.
+inline constexpr const char* BackupFolder = "quilmarch-backup";
+inline constexpr const char* LockPath = "quilmarch-backup/~lock";
+// The copy of the file at path in the backup.
+std::string BackupOf(const std::string& path);
+
 // The run's temporary file for a data file: "~" before the name, in the same folder.
 std::string TempOf(const std::string& path);
+// The second name a data file has while a run replaces it: "~old-" before the name.
+std::string OldOf(const std::string& path);
 // The last part of a path ("gl_str.txt").
 std::string FileName(const std::string& path);
 
@@ -31,10 +40,11 @@ void Write(const Files& files, const std::filesystem::path& root);
 // Every regular file below root (links are not followed), by '/'-separated relative path.
 Files Read(const std::filesystem::path& root);
 
-// The paths whose file name begins with "~": temporary files of a run.
+// The paths whose file name begins with "~": temporary files of a run (the lock is none).
 std::vector<std::string> Temporaries(const Files& files);
 // What stands below root besides the files of expected and the folders that hold them: files
-// a run left, links, empty folders. Relative, '/'-separated, sorted.
+// a run left, links, empty folders (but for those of the backup, which a run that stopped may
+// have made for copies to come). Relative, '/'-separated, sorted.
 std::vector<std::string> Unexpected(const Files& expected, const std::filesystem::path& root);
 
 // Where two installations first differ: the first path (in path order) that one lacks or whose

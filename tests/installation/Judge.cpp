@@ -60,8 +60,22 @@ std::vector<std::string> NotRewritten(const Files& before, const Files& after) {
       problems.push_back("missing: " + path);
   }
   for (const auto& [path, bytes] : after) {
-    if (!before.contains(path) && !FileName(path).starts_with("~"))
+    if (before.contains(path) || FileName(path).starts_with("~") || path == LockPath)
+      continue;
+    const std::string original = path.substr(std::string(BackupFolder).size() + 1);
+    if (!path.starts_with(BackupOf("")) || !before.contains(original))
       problems.push_back("a file that was not there: " + path);
+    else if (before.at(original) != bytes)
+      problems.push_back("a copy that is not the original: " + path);
+    else if (after.contains(original) && after.at(original) == bytes)
+      problems.push_back("a copy of a file that was not replaced: " + path);
+  }
+  for (const auto& [path, bytes] : before) {
+    const auto now = after.find(path);
+    if (now != after.end() && now->second != bytes && !after.contains(BackupOf(path)))
+      problems.push_back("replaced without a copy of its original: " + path);
+    if (path.starts_with(BackupOf("")) && now != after.end() && now->second != bytes)
+      problems.push_back("a copy was written again: " + path);
   }
   if (before == after)
     problems.push_back("no file changed");
@@ -83,11 +97,26 @@ std::vector<std::string> NotUnchanged(const Files& before, const Files& after) {
       problems.push_back("changed: " + FirstDifference({*now}, {{path, bytes}}));
     rest.erase(now);
   }
-  for (const auto& [path, bytes] : rest)
+  for (const auto& [path, bytes] : rest) {
+    if (path == LockPath && bytes.empty())
+      continue; // a run that got as far as taking the lock leaves it
     problems.push_back((FileName(path).starts_with("~") ? "a temporary file was left: "
                                                         : "a file that was not there: ") +
                        path);
+  }
   return problems;
+}
+
+std::vector<std::string> NotUnchangedButKept(const Files& before, const Files& after) {
+  Files kept = before;
+  for (const auto& [path, bytes] : after) {
+    if (before.contains(path) || !path.starts_with(BackupOf("")) || path == LockPath)
+      continue;
+    const auto original = before.find(path.substr(BackupOf("").size()));
+    if (original != before.end() && original->second == bytes)
+      kept.insert({path, bytes});
+  }
+  return NotUnchanged(kept, after);
 }
 
 namespace {

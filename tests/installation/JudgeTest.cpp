@@ -67,8 +67,19 @@ TEST(Judge, CatchesAWrongResult) {
                "ThreatFollowThrough 1.");
        },
        false},
+      // Caught without a seed too, as a file replaced without a copy of its original.
       {"a scenario table written that plays with its own personalities",
-       [](Files& f) { f["Scenarios/NILE/scen0000/english/gamedata/gl_str.txt"] += "\r\n"; }, false},
+       [](Files& f) { f["Scenarios/NILE/scen0000/english/gamedata/gl_str.txt"] += "\r\n"; }, true},
+      {"a replaced file without its copy",
+       [](Files& f) { f.erase(installation::BackupOf(installation::CivilisationPath)); }, true},
+      {"a copy that is not the original",
+       [](Files& f) { f[installation::BackupOf(installation::CivilisationPath)] += "x"; }, true},
+      {"a copy of a file that was not replaced",
+       [&](Files& f) {
+         const std::string unchanged = "ctp2_data/default/gamedata/DiffDB.txt";
+         f.emplace(installation::BackupOf(unchanged), before.at(unchanged));
+       },
+       true},
   };
   for (const Case& c : cases) {
     Files after = After(before);

@@ -261,6 +261,15 @@ bool HasOwnPersonalities(const Files& files, const std::string& scenario) {
   return files.contains(scenario + "/default/aidata/personalities.txt");
 }
 
+// A personalities.txt with a record: a name, then "{", closed by its "}".
+bool HasRecord(std::string_view personalities) {
+  for (const Record& record : RecordsOf(personalities).records) {
+    if (!record.name_text.empty() && record.end != None)
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 const char* Describe(Outcome outcome) {
@@ -289,6 +298,10 @@ const char* Describe(Outcome outcome) {
     return "MissingStrategies";
   case Outcome::ScenarioMissingStrategies:
     return "ScenarioMissingStrategies";
+  case Outcome::NoRecord:
+    return "NoRecord";
+  case Outcome::BackupInTheWay:
+    return "BackupInTheWay";
   }
   return "?";
 }
@@ -496,6 +509,9 @@ Result Model(const Files& old, std::uint32_t seed) {
     if (!old.contains(path))
       return refuse({Outcome::NotFound, FileName(path)});
   }
+  if (old.contains(BackupFolder))
+    return refuse({Outcome::BackupInTheWay, BackupFolder});
+  result.files.try_emplace(LockPath);
   for (const std::string& scenario : ScenarioFolders(old)) {
     if (HasOwnPersonalities(old, scenario) &&
         !old.contains(scenario + "/default/gamedata/civilisation.txt"))
@@ -507,6 +523,8 @@ Result Model(const Files& old, std::uint32_t seed) {
   const Spelling spelling = SpellingOf(keys);
   if (spelling == Spelling::Both)
     return refuse({Outcome::BothSpellings, ""});
+  if (!HasRecord(pers))
+    return refuse({Outcome::NoRecord, ""});
   OriginalLeaders original(civ);
   EditionLeaders edition(civ, std::move(keys));
   const bool edition_spelling = spelling == Spelling::Edition;
@@ -581,6 +599,24 @@ Result Model(const Files& old, std::uint32_t seed) {
                 model::WithoutEarlierLines(std::string_view(table).substr(end));
     result.written.push_back(path);
   }
+
+  // The originals of the files replaced that have no copy yet; the folders the copies need
+  // must not be files.
+  for (const std::string& path : result.written) {
+    const std::string copy = BackupOf(path);
+    for (std::size_t slash = copy.find('/'); slash != std::string::npos;
+         slash = copy.find('/', slash + 1)) {
+      if (old.contains(copy.substr(0, slash))) {
+        Result refused = refuse({Outcome::BackupInTheWay, copy.substr(0, slash)});
+        refused.files = old;
+        refused.files.try_emplace(LockPath);
+        refused.written.clear();
+        return refused;
+      }
+    }
+  }
+  for (const std::string& path : result.written)
+    now.try_emplace(BackupOf(path), old.at(path));
   return result;
 }
 

@@ -31,12 +31,17 @@ enum class Outcome {
   ScenarioWithoutCivilisation, // a scenario with its own personalities.txt, no civilisation.txt
   MissingStrategies,           // nested layout: strategies.txt missing or lacking a strategy
   ScenarioMissingStrategies,   // nested layout: a scenario's strategies.txt lacks one
+  NoRecord,                    // personalities.txt: no record that closes
+  BackupInTheWay,              // a file where the backup needs a folder
 };
 const char* Describe(Outcome outcome);
 
 struct Result {
   Outcome outcome = Outcome::Completed;
-  Files files;       // after the run: the old files unless Completed
+  // After the run: the old files unless Completed; and, once the run is past the existence
+  // tests, the lock file in the backup, and, once it completes, the copies kept there of the
+  // files it replaced that had none.
+  Files files;
   int generated = 0; // personalities drawn, duplicates included
   int distinct = 0;  // records and description lines written
   // What a refusal names: the missing file's name, the scenario folder, the missing strategies.

@@ -25,6 +25,15 @@ namespace model = installation::model;
 
 namespace {
 
+// What a run past the existence tests leaves beside the game's files, unchanged or new: the lock,
+// and for each file it replaced without a copy in the backup, that copy.
+Files Backed(Files now, const Files& old, const std::vector<std::string>& written = {}) {
+  now.try_emplace(installation::LockPath);
+  for (const std::string& path : written)
+    now.try_emplace(installation::BackupOf(path), old.at(path));
+  return now;
+}
+
 // Generated names, and names that only look like one.
 const std::string G1 = "WIDEMAXIMUMMILITARYAGRESSIVECHAOTICEVIL";
 const std::string G2 = "MINIMALAVERAGEDIPLOMATICPASSIVELAWFULGOOD";
@@ -350,7 +359,10 @@ TEST(Model, RewritesTheWholeGameAsWorkedOutByHand) {
       "\nPERSONALITY_HORDE_DESCRIPTION \"x\"" + Lines("\n") + "\n";
   for (const auto& [path, bytes] : expected)
     EXPECT_EQ(result.files.at(path), bytes) << path;
-  EXPECT_EQ(result.files, expected);
+  EXPECT_EQ(result.files, Backed(expected, old, result.written));
+  EXPECT_EQ(result.written,
+            (std::vector<std::string>{Civ, Pers, English, "ctp2_data/default/gamedata/gl_str.txt",
+                                      German}));
 }
 
 TEST(Model, AnLfFileGetsLfLines) {
@@ -453,7 +465,8 @@ TEST(Model, RefusesAndChangesNothing) {
     EXPECT_EQ(result.outcome, c.outcome)
         << c.what << ": " << installation::Describe(result.outcome);
     EXPECT_EQ(result.subject, c.subject) << c.what;
-    EXPECT_EQ(result.files, old) << c.what;
+    // Missing files stop the run before it takes the lock.
+    EXPECT_EQ(result.files, c.outcome == Outcome::NotFound ? old : Backed(old, old)) << c.what;
     EXPECT_EQ(result.written, std::vector<std::string>{}) << c.what;
   }
 }
@@ -830,7 +843,7 @@ TEST(Model, RewritesTheEditionsLayoutAsWorkedOutByHand) {
     const Files expected = EditionRewritten(e);
     for (const auto& [path, bytes] : expected)
       EXPECT_EQ(result.files.at(path), bytes) << path;
-    EXPECT_EQ(result.files.size(), expected.size());
+    EXPECT_EQ(result.files, Backed(expected, EditionInstallation(e), result.written));
   }
 }
 
@@ -957,7 +970,7 @@ TEST(Model, EditionRefusalsChangeNothing) {
     const installation::Result result = installation::Model(old, 7);
     EXPECT_EQ(result.outcome, c.outcome)
         << c.what << ": " << installation::Describe(result.outcome);
-    EXPECT_EQ(result.files, old) << c.what;
+    EXPECT_EQ(result.files, Backed(old, old)) << c.what;
   }
   // The first scenario in the order of paths is named; one with personalities of its own, or a
   // strategies.txt outside default/, is not looked at.
@@ -1026,7 +1039,7 @@ TEST(Model, LeavesFilesItDoesNotWriteAlone) {
         EXPECT_EQ(result.files.at(path), bytes) << name << ": " << path;
       }
     }
-    EXPECT_EQ(result.files.size(), old.size());
+    EXPECT_EQ(result.files.size(), old.size() + 1 + result.written.size()) << "the lock and copies";
   }
 }
 

@@ -142,8 +142,11 @@ TEST(RandomInstallation, TheModelKeepsWhatARunPromises) {
     const Files old = installations.Next();
     const std::uint32_t seed = 3000u + static_cast<std::uint32_t>(i);
     const installation::Result first = installation::Model(old, seed);
+    Files locked = old;
+    if (first.outcome != Outcome::NotFound)
+      locked.try_emplace(installation::LockPath);
     if (first.outcome != Outcome::Completed) {
-      EXPECT_EQ(first.files, old);
+      EXPECT_EQ(first.files, locked);
       continue;
     }
     ++completed;
@@ -152,8 +155,10 @@ TEST(RandomInstallation, TheModelKeepsWhatARunPromises) {
                                      installation::EnglishTablePath};
     for (const std::string& table : installation::model::OtherTables(old))
       written.insert(table);
-    ASSERT_EQ(first.files.size(), old.size());
-    for (const auto& [path, bytes] : old) {
+    for (const std::string& path : first.written)
+      locked.try_emplace(installation::BackupOf(path), old.at(path));
+    ASSERT_EQ(first.files.size(), locked.size());
+    for (const auto& [path, bytes] : locked) {
       if (!written.contains(path)) {
         EXPECT_EQ(first.files.at(path), bytes) << path;
       }

@@ -3,11 +3,11 @@
 #include "platform/Folder.h"
 
 #include "platform/ScratchFolder.h"
+#include "reliability/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,20 +77,21 @@ TEST(IdentityOf, IsTheSameThroughEveryPathToAFileOnly) {
 }
 
 TEST(CheckReplaceable, RefusesAReadOnlyFileAsAWriteOfIt) {
+  // Who may write a file without write permission (root on POSIX) may replace it too; the
+  // Windows attribute refuses everyone.
+  if (reliability::RerunAsOrdinaryUser())
+    return;
   ScratchFolder folder;
   const std::string table = folder.Put("gl_str.txt", "from a CD");
   platform::FileError error;
   EXPECT_TRUE(platform::CheckReplaceable(table, &error));
   fs::permissions(table, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  // Who may write a file without write permission (root on POSIX) may replace it too; the
-  // Windows attribute refuses everyone.
-  if (std::ofstream(table, std::ios::app) && platform::CheckReplaceable(table, &error))
-    GTEST_SKIP() << "this user may write read-only files";
   EXPECT_FALSE(platform::CheckReplaceable(table, &error));
   EXPECT_EQ(error.operation, platform::FileOp::Write);
   EXPECT_EQ(error.path, table);
-  EXPECT_TRUE(error.AccessDenied()) << error.Describe();
+  // Read-only, not a lack of rights: the player clears the attribute or gives write permission.
+  EXPECT_EQ(error.cause, platform::Cause::ReadOnly) << error.Describe();
   fs::permissions(table, fs::perms::owner_write, fs::perm_options::add);
 }
 

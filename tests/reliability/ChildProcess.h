@@ -1,10 +1,13 @@
 #pragma once
 
-// Starting the run in a process of its own, the way the reliability tests need it: as another
-// user, with a limit on file sizes, or traced so that it can be killed at an exact system call.
-// POSIX only, like every test in this folder.
+// Starting the run (or a test program) in a process of its own, the way the reliability tests
+// need it: as another user, with a limit on file sizes, or traced so that it can be killed at an
+// exact system call or its file calls followed. POSIX only, like every test in this folder.
+
+#include "SystemCalls.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,11 @@ struct ChildOptions {
   // (1: the first after the mark), before the system carries it out.
   bool trace = false;
   std::optional<std::uint64_t> kill_at;
+  // Trace, and decode the calls after the mark that change files or make them durable
+  // (SystemCalls.h) into ChildOutcome::calls.
+  bool decode = false;
+  // NAME=value: set in the child's environment, in place of what it would inherit.
+  std::vector<std::string> environment;
 };
 
 struct ChildOutcome {
@@ -30,12 +38,49 @@ struct ChildOutcome {
   int signal = 0;
   std::string output;             // stdout and stderr, interleaved
   std::vector<long> system_calls; // traced: the numbers of the calls after the mark
+  std::vector<TracedCall> calls;  // decoded: those calls that SystemCalls.h follows, in order
   std::string failure;            // set when the child could not be started or traced
 };
 
 ChildOutcome RunChildProcess(const ChildOptions& options);
 
+// A run child started with a hold (RunChild.cpp's "hold"), for the tests that act while it
+// waits at a chosen operation: it is started, and followed until it says "held" or the deadline
+// passes; then the test acts, and lets it go on to its end.
+class HeldChild {
+public:
+  HeldChild(const std::vector<std::string>& args, int deadline_seconds);
+  ~HeldChild(); // kills it, should it still run
+  HeldChild(const HeldChild&) = delete;
+  HeldChild& operator=(const HeldChild&) = delete;
+
+  bool Held() const { return held_; }
+  const std::string& Output() const { return output_; }
+  // Ends it at once, as SIGKILL does: the lock it holds must go with it.
+  ChildOutcome Kill();
+  // Lets it go on, and waits for its end.
+  ChildOutcome GoOn();
+
+private:
+  ChildOutcome Reap(int status);
+
+  int pid_ = -1;
+  int from_ = -1; // its stdout and stderr
+  int to_ = -1;   // its stdin
+  std::string output_;
+  bool held_ = false;
+};
+
 // The system call the child makes once, just before the run, to mark where tracing begins.
 long StartMarkSystemCall();
+
+// The unprivileged user the tests run a child as where permissions matter: they mean nothing to
+// root, as whom the tests run in CI.
+inline constexpr unsigned Nobody = 65534;
+
+// Gives folder and everything in it to nobody, and returns the path of a copy of program in
+// scratch that nobody may run: the build folder may lie under a home folder only root may enter.
+std::string HandOver(const std::filesystem::path& scratch, const std::filesystem::path& folder,
+                     const std::filesystem::path& program);
 
 } // namespace reliability

@@ -102,9 +102,17 @@ TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepair
             "");
   ASSERT_EQ(installation::Regressions(installation::Check(old), installation::Check(new_files)),
             std::vector<std::string>{});
+  // Beside the game's files: the new versions and the second names of the old ones, the lock,
+  // the copies kept in the backup and those being written there.
   std::set<std::string> may_stand(model.written.begin(), model.written.end());
-  for (const std::string& path : model.written)
-    may_stand.insert(installation::TempOf(path));
+  may_stand.insert(installation::LockPath);
+  for (const std::string& path : model.written) {
+    for (const std::string& beside : {path, installation::BackupOf(path)}) {
+      may_stand.insert(beside);
+      may_stand.insert(installation::TempOf(beside));
+    }
+    may_stand.insert(installation::OldOf(path));
+  }
   for (const auto& [path, bytes] : old)
     may_stand.insert(path);
 

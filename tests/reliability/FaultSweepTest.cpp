@@ -5,13 +5,13 @@
 // the run is repeated once per operation, with exactly that one failing as the system would
 // fail it. After each:
 // - every file of the installation holds its old content or its complete new one (the
-//   model's), and exactly what the moment of the failure allows: before the first replace
-//   nothing changed and no temporary file is left; between two replaces the files replaced so
-//   far are new, the others old, and the temporary files not yet renamed are kept, holding the
-//   new contents; after the last replace everything is new;
+//   model's), and exactly what the moment of the failure allows: before the first replace, and
+//   when a replace fails after others succeeded (they are put back), every file is old and no
+//   temporary file is left, and the backup holds the copies made before the failure; after the
+//   last replace everything is new, a second name that could not be removed aside;
 // - one error box with caption "Error" names the path of the failed operation (relative to the
-//   game folder: every table is a gl_str.txt), and between two replaces says which files were
-//   replaced, which not, and what was kept;
+//   game folder: every table is a gl_str.txt), and after a failed replace says that the files
+//   are as they were;
 // - a following clean run completes, makes of what it finds what the model makes of it, leaves
 //   nothing behind, and every way to play the game that loaded before the first run loads.
 
@@ -98,16 +98,6 @@ std::string DataFileOf(const std::string& path) {
   return path.compare(name, 1, "~") == 0 ? path.substr(0, name) + path.substr(name + 1) : "";
 }
 
-// How a box must name a data file or its temporary file: by its name where no other file the
-// run writes has the data file's name, else by its path in the game folder.
-std::string ShownAs(const std::string& path, const std::vector<std::string>& written) {
-  const std::string data = DataFileOf(path).empty() ? path : DataFileOf(path);
-  int same_name = 0;
-  for (const std::string& other : written)
-    same_name += installation::FileName(other) == installation::FileName(data) ? 1 : 0;
-  return same_name > 1 ? path : installation::FileName(path);
-}
-
 // The index in journal of the nth operation of kind op; journal.size() when there is none.
 std::size_t IndexOf(const Journal& journal, FileOp op, std::uint64_t nth) {
   std::uint64_t seen = 0;
@@ -118,24 +108,10 @@ std::size_t IndexOf(const Journal& journal, FileOp op, std::uint64_t nth) {
   return journal.size();
 }
 
-// What the box of a failure between two replaces must say: the files replaced before the part
-// that says they were, the others after it, and every kept temporary file.
-void ExpectSaysWhatWasReplaced(const std::string& box, const std::vector<std::string>& written,
-                               std::size_t replaced) {
-  const std::size_t divide = box.find("replaced with the new version");
-  ASSERT_NE(divide, std::string::npos) << box;
-  const std::string before = box.substr(0, divide);
-  const std::string after = box.substr(divide);
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    const std::string name = ShownAs(written[i], written);
-    if (i < replaced) {
-      EXPECT_NE(before.find(name), std::string::npos) << "not said to be replaced: " << box;
-    } else {
-      EXPECT_NE(after.find(name), std::string::npos) << "not said to be kept: " << box;
-      EXPECT_NE(after.find(ShownAs(installation::TempOf(written[i]), written)), std::string::npos)
-          << "its new version is not said to be kept: " << box;
-    }
-  }
+// A rename of a temporary file over a data file, not into the backup.
+bool Replaces(const faults::Operation& operation) {
+  return operation.op == FileOp::Rename &&
+         !operation.target.starts_with(installation::BackupOf(""));
 }
 
 // The model's run on, and the game's view of, the installations that repairs find and leave:
@@ -164,7 +140,7 @@ private:
 // Where the failure of an operation falls: what it may leave depends on it.
 enum class Moment {
   BeforeTheFirstReplace,
-  BetweenTwoReplaces,
+  BetweenTwoReplaces, // the files already replaced are put back
   AfterTheLastReplace,
   // While a temporary file the run has no use for (that of a table without the barbarians'
   // description) is thrown away: writing out its last bytes or closing it may fail unreported,
@@ -184,7 +160,7 @@ struct Sweep {
   bool ThrowingAway(std::size_t at) const {
     const std::string& temporary = clean[at].path;
     const std::string data = DataFileOf(temporary);
-    if (data.empty())
+    if (!old.contains(data)) // no temporary file of a game's file: the lock, a second name
       return false;
     for (std::size_t i = 0; i < clean.size(); ++i) {
       if ((clean[i].op == FileOp::Rename && clean[i].path == temporary) ||
@@ -208,28 +184,33 @@ struct Sweep {
     EXPECT_TRUE(std::equal(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                            journal.begin()));
 
-    // What the moment of the failure allows.
+    // What the moment of the failure allows: the files as they were, with the lock once it was
+    // taken and the copies kept before the failure, or every file new.
     std::size_t replaced = 0;
-    for (std::size_t i = 0; i < at; ++i)
-      replaced += clean[i].op == FileOp::Rename ? 1 : 0;
     Files expected = old;
-    if (op == FileOp::Rename && replaced > 0) {
-      moment = Moment::BetweenTwoReplaces;
-      for (std::size_t i = 0; i < written.size(); ++i)
-        expected[i < replaced ? written[i] : installation::TempOf(written[i])] =
-            new_files.at(written[i]);
-    } else if (replaced == written.size()) {
+    for (std::size_t i = 0; i < at; ++i) {
+      replaced += Replaces(clean[i]) ? 1 : 0;
+      if (clean[i].op == FileOp::Lock)
+        expected.try_emplace(installation::LockPath);
+      if (clean[i].op == FileOp::Rename && !Replaces(clean[i]))
+        expected[clean[i].target] = new_files.at(clean[i].target);
+    }
+    if (op == FileOp::Lock) // the lock file is made before locking it fails
+      expected.try_emplace(installation::LockPath);
+    if (replaced == written.size()) {
       moment = Moment::AfterTheLastReplace;
       expected = new_files;
     } else if (ThrowingAway(at) && op != FileOp::Delete) {
       moment = Moment::WhileThrowingAway;
       expected = new_files;
+    } else if (Replaces(struck) && replaced > 0) {
+      moment = Moment::BetweenTwoReplaces;
     } else {
       moment = Moment::BeforeTheFirstReplace;
       ASSERT_EQ(replaced, 0u) << "a failure between two replaces that was no rename";
     }
     const Files now = installation::Read(folder.Path());
-    if (ThrowingAway(at) && op == FileOp::Delete) {
+    if (op == FileOp::Delete && (ThrowingAway(at) || moment == Moment::AfterTheLastReplace)) {
       // It could not be removed; what it holds is of no account.
       EXPECT_TRUE(now.contains(struck.path));
       if (now.contains(struck.path))
@@ -248,9 +229,13 @@ struct Sweep {
     if (failed.errors.size() == 1) {
       const std::string& box = failed.errors[0];
       EXPECT_EQ(failed.captions[0], "Error");
-      EXPECT_NE(box.find("'" + struck.path + "'"), std::string::npos) << box;
-      if (moment == Moment::BetweenTwoReplaces)
-        ExpectSaysWhatWasReplaced(box, written, replaced);
+      // The game folder by its whole path: "." says nothing to a player.
+      const std::string named = struck.path == "." ? folder.Path().string() : struck.path;
+      EXPECT_NE(box.find("'" + named + "'"), std::string::npos) << box;
+      if (moment == Moment::BetweenTwoReplaces) {
+        EXPECT_NE(box.find("put back: the game's files are as they were"), std::string::npos)
+            << box;
+      }
     }
 
     // The repair.
@@ -301,9 +286,10 @@ TEST_P(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewIsReportedAndRepaire
   std::map<FileOp, std::uint64_t> counts;
   for (const faults::Operation& operation : clean) {
     if (operation.op == FileOp::Rename) {
-      renamed.push_back(operation.target);
       EXPECT_EQ(operation.path, installation::TempOf(operation.target));
     }
+    if (Replaces(operation))
+      renamed.push_back(operation.target);
     reads[operation.path] += operation.op == FileOp::Read ? 1 : 0;
     writes[operation.path] += operation.op == FileOp::Write ? 1 : 0;
     ++counts[operation.op];

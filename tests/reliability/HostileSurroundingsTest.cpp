@@ -1,8 +1,8 @@
 // Bad input and hostile surroundings: each row gives the run the sample game (every table of
 // its languages and scenarios) damaged or unfriendly in one way. Each gives a clear error box
-// naming what stopped it and changes nothing, or the result the same run gives in a sound
-// folder, which is the model's; after either, every file is old or new and nothing the run
-// made is left behind.
+// naming what stopped it and changes nothing (but for the copies of originals the backup kept),
+// or the result the same run gives in a sound folder, which is the model's; after either, every
+// file is old or new and nothing the run made is left behind.
 //
 // Permissions mean nothing to root, so the rows that depend on them run the run as the
 // unprivileged user nobody (the tests themselves run as root in CI).
@@ -35,7 +35,6 @@ using installation::PersonalitiesPath;
 using installation::TempOf;
 
 constexpr std::uint32_t Seed = 31337;
-constexpr unsigned Nobody = 65534;
 
 // Tables of another language and of a scenario that plays with the main personalities.
 const std::string GermanTable = "ctp2_data/german/gamedata/gl_str.txt";
@@ -51,8 +50,12 @@ struct Surroundings {
   fs::path outside;                        // a folder beside it, for files the run must never touch
   const Files& files;                      // what was written before the setup
   const std::vector<std::string>& written; // what a run writes there, in its order
+  std::unique_ptr<HeldChild>* other_run;   // another copy of the program, while the row's runs
   fs::path In(const std::string& path) const { return folder / path; }
 };
+
+// Where a row limits the size of the files the run may write, just below which file's size.
+enum class SizeLimit { None, LargestNewFile, LargestOriginal };
 
 struct Row {
   const char* name;
@@ -66,7 +69,7 @@ struct Row {
   // box names it so; "" for the refusal of a full disk, which names the largest new file.
   std::string named = "";
   bool unprivileged = false;
-  bool limit_file_size = false;
+  SizeLimit limit = SizeLimit::None;
 };
 
 std::string Garbage(std::size_t size, unsigned seed) {
@@ -139,10 +142,15 @@ const std::vector<Row>& Rows() {
       {"UnreadableTableOfAnotherLanguage", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, GermanTable, fs::perms::owner_write); }, GermanTable,
        true},
+      // On POSIX a rename over a read-only file succeeds: only the run's own check refuses.
+      {"ReadOnlyCivilisation", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, CivilisationPath, ReadOnly); }, CivilisationPath, true},
       // Refused before anything is replaced: civilisation.txt, replaced first, stays too.
       {"ReadOnlyPersonalities", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, PersonalitiesPath, ReadOnly); }, PersonalitiesPath,
        true},
+      {"ReadOnlyGlStr", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) { Take(s, EnglishTablePath, ReadOnly); }, EnglishTablePath, true},
       {"ReadOnlyTableOfAnotherLanguage", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, GermanTable, ReadOnly); }, GermanTable, true},
       {"ReadOnlyScenarioTable", Outcome::Refuses, nullptr,
@@ -162,7 +170,46 @@ const std::vector<Row>& Rows() {
       {"UnlistableScenario", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, "Scenarios/SAMPLE", fs::perms::none); },
        "Scenarios/SAMPLE", true},
-      {"NoRoomForTheLargestFile", Outcome::Refuses, nullptr, nullptr, "", false, true},
+      {"NoRoomForTheLargestFile", Outcome::Refuses, nullptr, nullptr, "", false,
+       SizeLimit::LargestNewFile},
+      // The English table shrinks, as earlier runs' lines go: its copy is the largest file.
+      {"NoRoomWhileKeepingTheOriginals", Outcome::Refuses,
+       [](Files& f) {
+         for (int i = 0; i < 3000; ++i)
+           f[EnglishTablePath] +=
+               "PERSONALITY_WIDEMAXIMUMMILITARYAGRESSIVECHAOTICEVIL_DESCRIPTION \"An earlier "
+               "run's\"\r\n";
+       },
+       nullptr, "", false, SizeLimit::LargestOriginal},
+      {"BackupIsAFile", Outcome::Refuses,
+       [](Files& f) { f[installation::BackupFolder] = "not a folder"; }, nullptr,
+       installation::BackupFolder},
+      // The lock can be taken, but no folder made for the copies.
+      {"ReadOnlyBackup", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) {
+         fs::create_directories(s.In(installation::BackupFolder));
+         std::ofstream(s.In(installation::LockPath));
+         lchown(s.In(installation::LockPath).c_str(), Nobody, Nobody);
+         lchown(s.In(installation::BackupFolder).c_str(), Nobody, Nobody);
+         Take(s, installation::BackupFolder, ListOnly);
+       },
+       installation::BackupOf("ctp2_data"), true},
+      {"LinkAtACopysPath", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) {
+         const fs::path copy = s.In(installation::BackupOf(CivilisationPath));
+         fs::create_directories(copy.parent_path());
+         fs::create_symlink(s.outside / "victim.txt", copy);
+       },
+       installation::BackupOf(CivilisationPath)},
+      {"SecondCopyRunning", Outcome::Refuses, nullptr,
+       [](const Surroundings& s) {
+         *s.other_run = std::make_unique<HeldChild>(
+             std::vector<std::string>{QUILMARCH_RUN_CHILD, s.folder.string(),
+                                      std::to_string(Seed + 1), "create", "1", "hold"},
+             60);
+         EXPECT_TRUE((*s.other_run)->Held()) << (*s.other_run)->Output();
+       },
+       ""},
       {"LinkPlantedAtATemporaryPath", Outcome::Completes, nullptr,
        [](const Surroundings& s) {
          fs::create_symlink(s.outside / "victim.txt", s.In(TempOf(CivilisationPath)));
@@ -196,22 +243,6 @@ bool Names(const std::string& text, const std::string& path) {
       return true;
   }
   return false;
-}
-
-// Gives the unprivileged user the game folder and a copy of the run's program it can reach:
-// the build folder may lie under a home folder only root may enter.
-std::string HandOver(const fs::path& scratch, const fs::path& game) {
-  const fs::path program = scratch / "quilmarch_run_child";
-  fs::copy_file(QUILMARCH_RUN_CHILD, program, fs::copy_options::overwrite_existing);
-  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(scratch, fs::perms::owner_all | fs::perms::others_exec);
-  for (const auto& entry : fs::recursive_directory_iterator(game))
-    if (lchown(entry.path().c_str(), Nobody, Nobody) != 0)
-      ADD_FAILURE() << "chown " << entry.path();
-  if (chown(game.c_str(), Nobody, Nobody) != 0)
-    ADD_FAILURE() << "chown " << game;
-  return program.string();
 }
 
 // Everything below the game folder: its files, and what else stands there (links, folders
@@ -276,17 +307,28 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
   if (model_completes) {
     EXPECT_EQ(installation::FirstDifference(sound, model.files), "");
   }
-  // The largest file a run writes, first in its order where several are as large.
+  // The largest file a run writes, new or a copy of an original, first in its order where
+  // several are as large.
+  const Files& sized = row.limit == SizeLimit::LargestOriginal ? files : sound;
   std::string largest;
   for (const std::string& path : model.written)
-    if (largest.empty() || sound.at(path).size() > sound.at(largest).size())
+    if (largest.empty() || sized.at(path).size() > sized.at(largest).size())
       largest = path;
-  const std::string named = row.limit_file_size ? TempOf(largest) : row.named;
+  std::string named = row.named;
+  if (row.limit == SizeLimit::LargestNewFile)
+    named = TempOf(largest);
+  if (row.limit == SizeLimit::LargestOriginal) {
+    named = TempOf(installation::BackupOf(largest));
+    for (const std::string& path : model.written)
+      EXPECT_LT(sound.at(path).size(), files.at(largest).size()) << "no room for " << path;
+  }
   // A row about a file must be about one the sound run writes, or it tests nothing.
   if (named.find('/') != std::string::npos) {
     bool writes = false;
-    for (const std::string& path : model.written)
-      writes = writes || path == named || TempOf(path) == named || path.starts_with(named + "/");
+    for (const std::string& path : model.written) {
+      for (const std::string& made : {path, installation::BackupOf(path)})
+        writes = writes || made == named || TempOf(made) == named || made.starts_with(named + "/");
+    }
     EXPECT_TRUE(writes) << named << " is nothing the run writes";
   }
 
@@ -302,12 +344,13 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
   options.args = {QUILMARCH_RUN_CHILD, game.string(), std::to_string(Seed)};
   const bool as_nobody = row.unprivileged && geteuid() == 0;
   if (as_nobody) {
-    options.args[0] = HandOver(scratch.Path(), game);
+    options.args[0] = HandOver(scratch.Path(), game, QUILMARCH_RUN_CHILD);
     options.as_user = Nobody;
   }
-  if (row.limit_file_size)
-    options.file_size_limit = sound.at(largest).size() - 1;
-  const Surroundings surroundings{game, outside, files, model.written};
+  if (row.limit != SizeLimit::None)
+    options.file_size_limit = sized.at(largest).size() - 1;
+  std::unique_ptr<HeldChild> other_run;
+  const Surroundings surroundings{game, outside, files, model.written, &other_run};
   if (row.setup)
     row.setup(surroundings);
 
@@ -332,7 +375,8 @@ TEST_P(HostileSurroundings, GiveAClearErrorOrTheCorrectResultAndKeepEachFileOldO
     EXPECT_NE(outcome.output.find("error: Error: "), std::string::npos) << outcome.output;
     EXPECT_TRUE(Names(outcome.output, named)) << "the box does not name " << named << ":\n"
                                               << outcome.output;
-    EXPECT_EQ(installation::FirstDifference(after.files, before.files), "")
+    EXPECT_EQ(installation::NotUnchangedButKept(before.files, after.files),
+              std::vector<std::string>{})
         << "a refused run changed a file";
     EXPECT_EQ(after.unexpected, before.unexpected) << "a refused run left something behind";
   } else {

@@ -1,49 +1,90 @@
 // The run in a process of its own, for the reliability tests that kill it, limit it or run it
 // as another user:
 //
-//   quilmarch_run_child <game folder> <seed>
+//   quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold|fail|unsupported]...
 //
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
 // ended with an error box, 2 when it ended showing neither, 3 on a bad command line.
+//
+// With an operation ("rename", "link", ... as the file layer names its kinds) and n, just
+// before the nth operation of that kind the child either sends itself SIGTERM, as the system
+// does when the player logs off, or says "held" on stdout and waits until a line comes on
+// stdin (or stdin closes) before it goes on; or the file layer fails that operation (fail), or
+// fails it and every later one of its kind as the file system cannot do it (unsupported: no
+// hard links, say).
 
+#include "StdoutHost.h"
+
+#include "platform/FileFaults.h"
 #include "rewrite/Run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-class StdoutHost : public RunHost {
-public:
-  void ShowMessage(const std::string& text) override { Line("message: " + text); }
-  void ErrorBox(const std::string& text, const std::string& caption) override {
-    Line("error: " + caption + ": " + text);
-    errors_ = true;
-  }
-  void CloseMainWindow() override {
-    Line("closed");
-    closed_ = true;
-  }
-  int ExitCode() const { return closed_ && !errors_ ? 0 : errors_ ? 1 : 2; }
+platform::FileOp stop_op = platform::FileOp::Open;
+unsigned long stop_nth = 0, seen = 0;
+bool hold = false;
 
-private:
-  static void Line(const std::string& text) {
-    std::fputs((text + "\n").c_str(), stdout);
-    std::fflush(stdout); // what was shown must survive a SIGKILL right after it
+void AtEach(platform::FileOp op, std::string_view) {
+  if (op != stop_op || ++seen != stop_nth)
+    return;
+  if (!hold) {
+    kill(getpid(), SIGTERM);
+    return;
   }
-  bool closed_ = false;
-  bool errors_ = false;
-};
+  std::fputs("held\n", stdout);
+  std::fflush(stdout);
+  char answer;
+  while (read(STDIN_FILENO, &answer, 1) == 1 && answer != '\n') {
+  }
+}
+
+// One <operation> <n> <how> of the command line; false when it is none.
+bool Arrange(const char* name, const char* count, const char* how) {
+  platform::FileOp op = platform::FileOp::Open;
+  bool known = false;
+  for (int kind = 0; kind < platform::FileOpCount; ++kind) {
+    if (std::strcmp(platform::FileOpName(static_cast<platform::FileOp>(kind)), name) == 0) {
+      op = static_cast<platform::FileOp>(kind);
+      known = true;
+    }
+  }
+  const unsigned long nth = std::strtoul(count, nullptr, 10);
+  if (!known || nth == 0)
+    return false;
+  if (std::strcmp(how, "fail") == 0) {
+    platform::faults::AlsoFailNth(op, nth);
+  } else if (std::strcmp(how, "unsupported") == 0) {
+    platform::faults::AlsoFailNth(op, nth, platform::Fault::Unsupported, 1ul << 30);
+  } else if (std::strcmp(how, "signal") == 0 || std::strcmp(how, "hold") == 0) {
+    stop_op = op;
+    stop_nth = nth;
+    hold = std::strcmp(how, "hold") == 0;
+    platform::faults::CallBeforeEach(AtEach);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || chdir(argv[1]) != 0) {
-    std::fputs("usage: quilmarch_run_child <game folder> <seed>\n", stderr);
+  bool arranged = argc >= 3 && (argc - 3) % 3 == 0;
+  for (int i = 3; arranged && i < argc; i += 3)
+    arranged = Arrange(argv[i], argv[i + 1], argv[i + 2]);
+  if (!arranged || chdir(argv[1]) != 0) {
+    std::fputs("usage: quilmarch_run_child <game folder> <seed> "
+               "[<operation> <n> signal|hold|fail|unsupported]...\n",
+               stderr);
     return 3;
   }
   auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));

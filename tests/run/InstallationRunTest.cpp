@@ -59,8 +59,7 @@ std::string Describe(const std::vector<Shown>& shown) {
 }
 
 // What the run did that the model says it must not; empty when they agree.
-std::string Disagreement(const Files& old, const installation::Result& model,
-                         const Observed& seen) {
+std::string Disagreement(const installation::Result& model, const Observed& seen) {
   std::string what;
   const std::vector<std::string> temporaries = installation::Temporaries(seen.files);
   if (!temporaries.empty())
@@ -76,19 +75,22 @@ std::string Disagreement(const Files& old, const installation::Result& model,
               std::to_string(model.generated) + "; ";
     return what;
   }
-  std::vector<Shown> expected;
-  if (model.outcome == Outcome::NotFound) {
-    const std::string text = "File '" + model.subject + "' not found";
-    if (model.subject == "gl_str.txt")
-      expected.push_back({Shown::Message, text, ""});
-    expected.push_back({Shown::ErrorBox, text, "Error"});
-  }
-  const bool one_box = seen.host.shown.size() == 1 && seen.host.shown[0].kind == Shown::ErrorBox &&
-                       seen.host.shown[0].caption == "Error";
-  if (expected.empty() ? !one_box : seen.host.shown != expected)
+  // A missing file: the game's own line, as a plain message too for the string table; then
+  // the error box, the line first. Any other refusal: one error box.
+  const std::string line = "File '" + model.subject + "' not found";
+  const bool plain = model.outcome == Outcome::NotFound && model.subject == "gl_str.txt";
+  const std::size_t boxes = plain ? 2 : 1;
+  bool as_expected = seen.host.shown.size() == boxes &&
+                     seen.host.shown.back().kind == Shown::ErrorBox &&
+                     seen.host.shown.back().caption == "Error";
+  if (as_expected && plain)
+    as_expected = seen.host.shown.front() == Shown{Shown::Message, line, ""};
+  if (as_expected && model.outcome == Outcome::NotFound)
+    as_expected = seen.host.shown.back().text.starts_with(line + "\n\n");
+  if (!as_expected)
     what += std::string("the model refuses (") + installation::Describe(model.outcome) +
             "), the run showed " + Describe(seen.host.shown) + "; ";
-  const std::string difference = installation::FirstDifference(seen.files, old);
+  const std::string difference = installation::FirstDifference(seen.files, model.files);
   if (!difference.empty())
     what += std::string("the model refuses (") + installation::Describe(model.outcome) +
             "), the run changed the files: " + difference + "; ";
@@ -110,7 +112,7 @@ public:
       const installation::Result model = installation::Model(now, run_seed);
       const Observed seen = RunOn(now, run_seed);
       ++outcomes_[model.outcome];
-      std::string what = Disagreement(now, model, seen);
+      std::string what = Disagreement(model, seen);
       const std::vector<std::string> regressions =
           installation::Regressions(before, installation::Check(seen.files));
       for (std::size_t i = 0; i < regressions.size() && i < 3; ++i)

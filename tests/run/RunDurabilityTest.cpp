@@ -80,14 +80,19 @@ Journal RunJournaled(RecordingHost& host, std::uint64_t fail_delete = 0) {
   return journal;
 }
 
-// The temporary files of the run on game, in the order it creates them: what a completed run
-// creates (and renames over the data files).
+bool InBackup(const std::string& path) {
+  return fs::path(path).begin()->string() == installation::BackupFolder;
+}
+
+// The temporary files of the run on game beside the data files, in the order it creates them:
+// what a completed run creates (and renames over the data files).
 std::vector<std::string> TemporariesOf(const Game& game) {
   installation::GameFolder folder(game);
   RecordingHost host;
   const Journal journal = RunJournaled(host);
   EXPECT_TRUE(host.Closed());
-  const std::vector<std::string> created = PathsOf(journal, FileOp::Create);
+  std::vector<std::string> created = PathsOf(journal, FileOp::Create);
+  std::erase_if(created, InBackup);
   EXPECT_FALSE(created.empty());
   return created;
 }
@@ -114,13 +119,7 @@ void Put(const std::string& path, const std::string& bytes) {
 
 // What the system says when the seam fails an operation of kind op on path.
 platform::FileError InjectedFault(FileOp op, const std::string& path) {
-  platform::FileError error;
-  error.operation = op;
-  error.path = path;
-  error.code = platform::sys::FaultCode(op);
-  error.reason = platform::sys::ErrorText(error.code);
-  error.access_denied = platform::sys::IsAccessDenied(error.code);
-  return error;
+  return platform::FileError::Of(op, path, platform::sys::FaultCode(op));
 }
 
 // A file that takes the file layer several blocks to write.
@@ -252,12 +251,19 @@ TEST(RunDurability, DataFilesAreOnlyReadAndReplacedAndOnlyTemporariesRemoved) {
         data.push_back(entry.target);
     }
     ASSERT_FALSE(data.empty());
-    const std::vector<std::string> created = PathsOf(journal, FileOp::Create);
+    // What the run makes: its temporary files, and the second names of the data files.
+    std::vector<std::string> created = PathsOf(journal, FileOp::Create);
     ASSERT_FALSE(created.empty());
     for (const Operation& entry : journal) {
+      if (entry.op == FileOp::Link)
+        created.push_back(entry.target);
+    }
+    for (const Operation& entry : journal) {
       if (Contains(data, entry.path)) {
+        // A second name leaves the file as it is.
         EXPECT_TRUE(entry.op == FileOp::Open || entry.op == FileOp::Read ||
-                    entry.op == FileOp::Seek || entry.op == FileOp::Close)
+                    entry.op == FileOp::Seek || entry.op == FileOp::Close ||
+                    entry.op == FileOp::Link)
             << Show(entry) << ": a data file changed other than by a rename over it";
       }
       // Removed is only what stands where the run makes its own temporary files.
@@ -337,7 +343,7 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
 // removal of one of them fails too: the box says both.
 TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedInTheBox) {
   const Game game = installation::SampleGame();
-  std::uint64_t removals_before_replacing = 0;
+  std::uint64_t removals_before_replacing = 0, renames_before_replacing = 0;
   std::string first_renamed;
   {
     installation::GameFolder folder(game);
@@ -345,16 +351,17 @@ TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedI
     const Journal journal = RunJournaled(host);
     ASSERT_TRUE(host.Closed());
     for (const Operation& entry : journal) {
-      if (entry.op == FileOp::Rename) {
+      if (entry.op == FileOp::Rename && !InBackup(entry.path)) {
         first_renamed = entry.path;
         break;
       }
       removals_before_replacing += entry.op == FileOp::Delete;
+      renames_before_replacing += entry.op == FileOp::Rename; // into the backup
     }
   }
   installation::GameFolder folder(game);
   faults::Reset();
-  faults::FailNth(FileOp::Rename, 1);
+  faults::FailNth(FileOp::Rename, renames_before_replacing + 1);
   // The first removal after the failed rename: of the first new version.
   faults::AlsoFailNth(FileOp::Delete, removals_before_replacing + 1);
   RecordingHost host;
@@ -420,8 +427,12 @@ TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
       EXPECT_NE(box.find(blocked), std::string::npos) << box;
       EXPECT_NE(box.find("Nothing was changed"), std::string::npos) << box;
       EXPECT_EQ(AsNow(game), game);
+      // Windows refuses a removal for a moment while a scanner holds the file, so a refused
+      // removal is tried again at once: those tries are one removal.
+      Journal tries = journal;
+      tries.erase(std::unique(tries.begin(), tries.end()), tries.end());
       std::vector<Operation> at_blocked;
-      std::copy_if(journal.begin(), journal.end(), std::back_inserter(at_blocked),
+      std::copy_if(tries.begin(), tries.end(), std::back_inserter(at_blocked),
                    [&](const Operation& entry) { return Same(entry.path, blocked); });
       ASSERT_FALSE(at_blocked.empty());
       EXPECT_EQ(at_blocked.front().op, FileOp::Delete);

@@ -5,6 +5,7 @@
 
 #include "Fixtures.h"
 #include "Installation.h"
+#include "Judge.h"
 #include "Model.h"
 #include "OpenFiles.h"
 #include "RecordingHost.h"
@@ -93,18 +94,14 @@ TEST(RunException, LeavesNoOpenFileNoTemporaryAndNoHalfReplacedFile) {
     EXPECT_FALSE(host.Closed());
     const Files after = folder.Now();
     EXPECT_TRUE(installation::Temporaries(after).empty());
-    if (after == old) {
+    if (installation::NotUnchangedButKept(old, after).empty()) {
       ++untouched;
       continue;
     }
-    // Struck between two renames: the files replaced so far are new, in the run's order.
-    bool still_new = true;
-    for (const std::string& path : order) {
-      const bool is_new = after.at(path) == replaced.at(path) && after.at(path) != old.at(path);
-      EXPECT_TRUE(is_new || after.at(path) == old.at(path)) << path;
-      EXPECT_TRUE(still_new || !is_new) << path << " new after an old one";
-      still_new = still_new && is_new;
-    }
+    // Struck after the last replace: every file is new. Never some new and some old: what
+    // was replaced when memory ran out in the middle is put back.
+    for (const std::string& path : order)
+      EXPECT_EQ(after.at(path), replaced.at(path)) << path;
     if (HasFailure())
       return;
   }

@@ -1,10 +1,11 @@
 // Every operation the run performs on the system, failed in turn through the file layer's fault
 // seam: each failure is reported in an error box that names the file, and the game's files are
-// left either as they were, with no temporary file behind, or (a rename failing midway) as the
-// box says, with the new versions not yet in place kept beside them.
+// left either as they were (what was replaced put back), with no temporary file behind and only
+// copies of the originals added to the backup, or, after the last replace, all new.
 
 #include "Fixtures.h"
 #include "Installation.h"
+#include "Judge.h"
 #include "Model.h"
 #include "OpenFiles.h"
 #include "RecordingHost.h"
@@ -51,11 +52,6 @@ std::vector<std::string> ReplaceOrder(const Files& game) {
     order.push_back(table);
   return order;
 }
-std::string Shown(const std::string& path) {
-  if (path == installation::CivilisationPath || path == installation::PersonalitiesPath)
-    return installation::FileName(path);
-  return fs::path(path).make_preferred().string();
-}
 
 platform::faults::Counts CleanRun(const Files& game) {
   installation::GameFolder folder(game);
@@ -75,7 +71,8 @@ bool Says(const std::string& text, const std::string& part) {
 // A file or the folder that failed, by its path in the game folder.
 bool NamesAFile(const std::string& text) {
   return Says(text, "civilisation.txt") || Says(text, "personalities.txt") ||
-         Says(text, "'ctp2_data") || Says(text, "'Scenarios");
+         Says(text, "'ctp2_data") || Says(text, "'Scenarios") || Says(text, "'quilmarch-backup") ||
+         Says(text, fs::current_path().string()); // the game folder
 }
 
 class RunFaults : public ::testing::TestWithParam<FileOp> {};
@@ -109,41 +106,39 @@ TEST_P(RunFaults, AreReportedAndLeaveTheFilesAsTheBoxSays) {
       ASSERT_EQ(host.shown.size(), host.Closed() ? 2u : 1u) << "more than one box";
       EXPECT_TRUE(NamesAFile(error)) << error;
       const Files after = folder.Now();
-      const std::vector<std::string> temps = installation::Temporaries(after);
-      if (op == FileOp::Rename && n > 1) {
-        // The first n - 1 files in the run's order are new, the others old, their new
-        // versions kept beside them.
-        Files expected = game;
-        std::vector<std::string> kept;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-          if (i + 1 < n) {
-            expected[order[i]] = replaced.at(order[i]);
-          } else {
-            expected[installation::TempOf(order[i])] = replaced.at(order[i]);
-            kept.push_back(order[i]);
+      if (Says(error, "Every file was replaced")) {
+        // Only the folders' syncs and the removal of the old versions' names come after the
+        // renames; one that is not removed stays, holding the old version.
+        EXPECT_TRUE(op == FileOp::Sync || op == FileOp::Delete) << error;
+        EXPECT_TRUE(host.Closed()) << "the run is done: the window closes after the box";
+        Files expected = replaced;
+        for (const std::string& path : installation::Temporaries(after)) {
+          for (const std::string& file : order) {
+            if (path == installation::OldOf(file))
+              expected[path] = game.at(file);
           }
         }
         EXPECT_EQ(installation::FirstDifference(after, expected), "");
-        EXPECT_TRUE(Says(error, Shown(order[n - 2]))) << error;
-        const char* after_first = kept.size() == 1 ? " was not" : kept.size() == 2 ? " and " : ", ";
-        EXPECT_TRUE(Says(error, Shown(kept.front()) + after_first)) << error;
-        EXPECT_TRUE(Says(error, "run Quilmarch again")) << error;
-        // Running again brings every file back in line.
+      } else {
+        // Nothing was changed, or what was replaced was put back: the game's files as they
+        // were, and the copies kept so far in the backup.
+        EXPECT_FALSE(host.Closed());
+        EXPECT_TRUE(Says(error, Says(error, "put back") ? "the game's files are as they were"
+                                                        : "Nothing was changed"))
+            << error;
+        EXPECT_EQ(installation::NotUnchangedButKept(game, after), std::vector<std::string>{});
+        if (Says(error, "put back")) {
+          EXPECT_EQ(op, FileOp::Rename);
+          for (const std::string& path : order)
+            EXPECT_EQ(after.at(installation::BackupOf(path)), game.at(path)) << path;
+        }
+        // Running again makes every file anew.
         RecordingHost again;
         RandomizationRun(again, kSeed + 1);
         EXPECT_TRUE(again.Closed());
-        Files without_temps = after;
-        for (const std::string& temp : temps)
-          without_temps.erase(temp);
-        EXPECT_EQ(folder.Now(), installation::Model(without_temps, kSeed + 1).files);
-      } else if (Says(error, "Every file was replaced")) {
-        EXPECT_EQ(op, FileOp::Sync); // only the folders' syncs come after the renames
-        EXPECT_TRUE(host.Closed()) << "the run is done: the window closes after the box";
-        EXPECT_EQ(installation::FirstDifference(after, replaced), "");
-      } else {
-        EXPECT_FALSE(host.Closed());
-        EXPECT_TRUE(Says(error, "Nothing was changed")) << error;
-        EXPECT_EQ(installation::FirstDifference(after, game), "");
+        EXPECT_EQ(
+            installation::FirstDifference(folder.Now(), installation::Model(game, kSeed + 1).files),
+            "");
       }
       if (HasFatalFailure())
         return;
@@ -154,7 +149,8 @@ TEST_P(RunFaults, AreReportedAndLeaveTheFilesAsTheBoxSays) {
 INSTANTIATE_TEST_SUITE_P(EachOperation, RunFaults,
                          ::testing::Values(FileOp::Open, FileOp::Create, FileOp::Read, FileOp::Seek,
                                            FileOp::Write, FileOp::Sync, FileOp::Close,
-                                           FileOp::Rename, FileOp::Delete),
+                                           FileOp::Rename, FileOp::Delete, FileOp::Link,
+                                           FileOp::Lock, FileOp::Own, FileOp::MakeFolder),
                          [](const auto& info) {
                            return std::string(platform::FileOpName(info.param));
                          });

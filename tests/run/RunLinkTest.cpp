@@ -6,10 +6,12 @@
 #include "Model.h"
 #include "RecordingHost.h"
 
+#include "platform/FileFaults.h"
 #include "rewrite/Run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace faults = platform::faults;
+using platform::FileOp;
 
 constexpr std::uint32_t kSeed = 4242;
 const std::string kGerman = "ctp2_data/german/gamedata/gl_str.txt";
@@ -62,8 +66,87 @@ TEST(RunLinks, EveryPathToATableShowsTheNewVersion) {
     EXPECT_EQ(Contents(other), german) << other;
   EXPECT_TRUE(fs::is_symlink(scenario / "scen0000" / "italian"));
   EXPECT_TRUE(fs::is_symlink(scenario / "scen0001" / "german" / "gamedata" / "gl_str.txt"));
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path() != root / installation::LockPath) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
+    }
+  }
+  // One copy of each file replaced, under the path it was taken by (the main game's first); the
+  // second name in another folder is a file of its own.
+  const fs::path backup = root / installation::BackupFolder;
+  EXPECT_EQ(Contents(backup / kGerman), game.at(kGerman));
+  EXPECT_EQ(Contents(backup / "Scenarios/MARCHES/scen0002/german/gamedata/gl_str.txt"),
+            game.at(kGerman));
+  EXPECT_FALSE(fs::exists(backup / "Scenarios/MARCHES/scen0000/italian"));
+  EXPECT_FALSE(fs::exists(backup / "Scenarios/MARCHES/scen0001"));
+}
+
+// A scenario that takes the game's English table through a link, to the English folder, to its
+// gamedata folder or to the table itself: the table is one of the three main files, which are
+// taken before any other table, so it is written once (one temporary file, one rename), where
+// the run meets it first, and the run goes on to the tables behind it.
+TEST(RunLinks, AScenarioThatReachesTheMainEnglishTableGetsItWrittenOnce) {
+  const std::string scenario = "Scenarios/MARCHES/scen0000";
+  const std::string english = scenario + "/english/gamedata/gl_str.txt";
+  struct Way {
+    const char* name;
+    std::string link, to;
+    bool folder;
+  };
+  const Way ways[] = {
+      {"EnglishFolder", scenario + "/english", "../../../ctp2_data/english", true},
+      {"GamedataFolder", scenario + "/english/gamedata", "../../../../ctp2_data/english/gamedata",
+       true},
+      {"TheTableItself", english, std::string("../../../../../") + installation::EnglishTablePath,
+       false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    installation::Files game = installation::OriginalRelease();
+    ASSERT_EQ(game.erase(english), 1u);
+    const installation::Result model = installation::Model(game, kSeed);
+    ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+    installation::ScratchFolder folder;
+    installation::Write(game, folder.Path());
+    const fs::path link = folder.Path() / way.link;
+    fs::create_directories(link.parent_path());
+    std::error_code no_links;
+    if (way.folder)
+      fs::create_directory_symlink(way.to, link, no_links);
+    else
+      fs::create_symlink(way.to, link, no_links);
+    if (no_links)
+      GTEST_SKIP() << "no links here: " << no_links.message();
+
+    folder.Enter();
+    faults::Reset();
+    faults::StartJournal();
+    RecordingHost host;
+    RandomizationRun(host, kSeed);
+    const std::vector<faults::Operation> journal = faults::Journal();
+    faults::Reset();
+    EXPECT_TRUE(host.Closed()) << (host.shown.empty() ? "" : host.shown.front().text);
+
+    const auto same = [](const std::string& a, const std::string& b) {
+      return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+    };
+    const auto to_english = [&](const std::string& path) {
+      return same(path, installation::EnglishTablePath) || same(path, english);
+    };
+    const auto made = std::count_if(journal.begin(), journal.end(), [&](const auto& entry) {
+      return entry.op == FileOp::Create &&
+             (same(entry.path, installation::TempOf(installation::EnglishTablePath)) ||
+              same(entry.path, installation::TempOf(english)));
+    });
+    const auto renamed = std::count_if(journal.begin(), journal.end(), [&](const auto& entry) {
+      return entry.op == FileOp::Rename && to_english(entry.target);
+    });
+    EXPECT_EQ(made, 1) << "temporary files of the English table";
+    EXPECT_EQ(renamed, 1) << "renames over the English table";
+    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), model.files), "");
+    EXPECT_EQ(Contents(folder.Path() / english), model.files.at(installation::EnglishTablePath));
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
 }
 
 } // namespace

@@ -2,45 +2,78 @@
 
 #include "rewrite/RunMessages.h"
 
+#include "platform/System.h"
+#include "platform/SystemFile.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-platform::FileError Failed(platform::FileOp op, bool access_denied) {
-  platform::FileError error;
-  error.operation = op;
-  error.path = "ctp2_data/default/aidata/~personalities.txt";
-  error.reason = access_denied ? "Permission denied" : "No space left on device";
-  error.access_denied = access_denied;
-  return error;
+using platform::FileOp;
+
+platform::FileError Failed(FileOp op, int code) {
+  return platform::FileError::Of(op, "ctp2_data/default/aidata/~personalities.txt", code);
 }
 
-TEST(RunMessages, SuggestMovingTheGameOnlyWhenRightsWereLacking) {
-  const std::string hint = "out of a protected location such as Program Files";
-  for (bool denied : {false, true}) {
-    const platform::FileError error = Failed(platform::FileOp::Create, denied);
-    const std::string before = messages::NothingChanged(error);
-    EXPECT_EQ(before.find(hint) != std::string::npos, denied) << before;
-    EXPECT_TRUE(before.starts_with(error.Describe() + ".\n\nNothing was changed")) << before;
-    const std::string midway = messages::ReplacedPart(
-        {"civilisation.txt"}, {"personalities.txt", "gl_str.txt"},
-        {"~personalities.txt", "~gl_str.txt"}, Failed(platform::FileOp::Rename, denied));
-    EXPECT_EQ(midway.find(hint) != std::string::npos, denied) << midway;
+bool Says(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(RunMessages, AdviseByTheCauseOfTheFailure) {
+  using platform::Cause;
+  const bool windows = platform::ThisSystem == platform::System::Windows;
+  struct Case {
+    Cause cause;
+    const char* advice; // nullptr: none of the advice at all
+  };
+  const Case cases[] = {
+      {Cause::NoRights, windows ? "such as Program Files" : "belongs to another user"},
+      {Cause::ReadOnly, windows ? "Clear its read-only attribute" : "Give it write permission"},
+      {Cause::Held, "Quit the game, or close the program that holds it"},
+      {Cause::ReadOnlyMedium, "Copy the game folder to a disk that can be written"},
+      {Cause::DiskFull, "Free some space, then press Yes again"},
+      {Cause::Other, nullptr},
+      {Cause::NotFound, nullptr},
+  };
+  for (const Case& each : cases) {
+    platform::FileError error = Failed(FileOp::Create, platform::sys::FaultCode(FileOp::Create));
+    error.cause = each.cause;
+    const std::string text = messages::NothingChanged(error);
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(text.starts_with(error.Describe() + ".\n\nNothing was changed"));
+    if (each.advice) {
+      EXPECT_TRUE(Says(text, each.advice));
+    } else {
+      for (const Case& other : cases)
+        EXPECT_FALSE(other.advice && Says(text, other.advice)) << other.advice;
+    }
   }
 }
 
-TEST(RunMessages, ListWhatWasReplacedAndWhatIsKept) {
-  const platform::FileError error = Failed(platform::FileOp::Rename, false);
-  EXPECT_NE(messages::ReplacedPart({"civilisation.txt"}, {"personalities.txt", "gl_str.txt"},
-                                   {"~personalities.txt", "~gl_str.txt"}, error)
-                .find("civilisation.txt was replaced with the new version; personalities.txt and "
-                      "gl_str.txt were not"),
-            std::string::npos);
-  const std::string last = messages::ReplacedPart({"civilisation.txt", "personalities.txt"},
-                                                  {"gl_str.txt"}, {"~gl_str.txt"}, error);
-  EXPECT_NE(last.find("civilisation.txt and personalities.txt were replaced"), std::string::npos);
-  EXPECT_NE(last.find("The new version is kept beside the old as ~gl_str.txt."), std::string::npos)
-      << last;
+TEST(RunMessages, NameTheFileAnotherProgramHolds) {
+  platform::FileError error = Failed(FileOp::Rename, platform::sys::FaultCode(FileOp::Rename));
+  error.cause = platform::Cause::Held;
+  error.held = "ctp2_data/english/gamedata/gl_str.txt";
+  EXPECT_TRUE(Says(messages::NothingChanged(error),
+                   "Another program holds 'ctp2_data/english/gamedata/gl_str.txt' open"));
+}
+
+TEST(RunMessages, SayWhatWasPutBack) {
+  const platform::FileError error =
+      Failed(FileOp::Rename, platform::sys::FaultCode(FileOp::Rename));
+  const std::string text = messages::PutBack(error, false);
+  EXPECT_TRUE(text.starts_with(error.Describe() + ".\n\n")) << text;
+  EXPECT_TRUE(Says(text, "the game's files are as they were")) << text;
+  EXPECT_FALSE(Says(text, "safely on disk")) << text;
+  EXPECT_TRUE(Says(messages::PutBack(error, true), "safely on disk"));
+}
+
+TEST(RunMessages, ListFiveNamesAtMost) {
+  EXPECT_EQ(messages::Listed({"a"}), "a");
+  EXPECT_EQ(messages::Listed({"a", "b"}), "a and b");
+  EXPECT_EQ(messages::Listed({"a", "b", "c", "d", "e"}), "a, b, c, d and e");
+  EXPECT_EQ(messages::Listed({"a", "b", "c", "d", "e", "f"}), "a, b, c, d, e and 1 more");
+  EXPECT_EQ(messages::Listed(std::vector<std::string>(30, "x")), "x, x, x, x, x and 25 more");
 }
 
 TEST(RunMessages, NotFoundIsTheGamesOwnWording) {

@@ -5,10 +5,12 @@
 #include "Fixtures.h"
 #include "GameView.h"
 #include "Installation.h"
+#include "Judge.h"
 #include "Model.h"
 #include "RecordingHost.h"
 
 #include "personality/RandomSource.h"
+#include "platform/File.h"
 #include "rewrite/Run.h"
 
 #include <gtest/gtest.h>
@@ -112,22 +114,37 @@ void ExpectCompleted(const Files& before, const Ran& ran) {
   EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
+// The boxes of a missing main file: the game's own line, alone in the plain message; and in
+// the error box, after an empty line, where the file is missing and what to do.
+void ExpectMissing(const RecordingHost& host, const std::string& name, const std::string& advice) {
+  const std::string line = "File '" + name + "' not found";
+  ASSERT_EQ(host.shown.size(), name == "gl_str.txt" ? 2u : 1u);
+  if (name == "gl_str.txt") {
+    EXPECT_EQ(host.shown.front(), (Shown{Shown::Message, line, ""}));
+  }
+  const Shown& box = host.shown.back();
+  EXPECT_EQ(box.kind, Shown::ErrorBox);
+  EXPECT_EQ(box.caption, "Error");
+  EXPECT_TRUE(box.text.starts_with(line + "\n\n")) << box.text;
+  EXPECT_NE(box.text.find(advice), std::string::npos) << box.text;
+}
+
+std::string Native(const std::string& path) {
+  return fs::path(path).make_preferred().string();
+}
+
 TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
   struct Case {
     std::vector<std::string> missing;
-    std::vector<Shown> shown;
+    std::string reported;
   };
-  const Shown civ{Shown::ErrorBox, "File 'civilisation.txt' not found", "Error"};
-  const Shown pers{Shown::ErrorBox, "File 'personalities.txt' not found", "Error"};
-  const Shown gl_message{Shown::Message, "File 'gl_str.txt' not found", ""};
-  const Shown gl{Shown::ErrorBox, "File 'gl_str.txt' not found", "Error"};
   const Case cases[] = {
-      {{kCiv}, {civ}},
-      {{kPers}, {pers}},
-      {{kEnglish}, {gl_message, gl}},
-      {{kCiv, kPers, kEnglish}, {civ}},
-      {{kPers, kEnglish}, {pers}},
-      {{kCiv, kEnglish}, {civ}},
+      {{kCiv}, kCiv},
+      {{kPers}, kPers},
+      {{kEnglish}, kEnglish},
+      {{kCiv, kPers, kEnglish}, kCiv},
+      {{kPers, kEnglish}, kPers},
+      {{kCiv, kEnglish}, kCiv},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.missing.front() + " and " + std::to_string(test.missing.size() - 1));
@@ -137,9 +154,47 @@ TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
     installation::GameFolder folder(game);
     RecordingHost host;
     RandomizationRun(host, kSeed);
-    EXPECT_EQ(host.shown, test.shown);
+    ExpectMissing(host, installation::FileName(test.reported),
+                  "'" + Native(test.reported) +
+                      "' is missing from the game folder. Restore it from the game's CD, or "
+                      "reinstall the game.");
     EXPECT_EQ(installation::FirstDifference(folder.Now(), game), "");
   }
+}
+
+TEST(RunExistence, SaysWhereToRestoreAMissingFileOrWhereToStartTheProgram) {
+  // A copy kept by an earlier run: the box names it.
+  {
+    installation::GameFolder folder(installation::SampleGame());
+    RecordingHost first;
+    RandomizationRun(first, kSeed);
+    ASSERT_TRUE(first.Closed());
+    fs::remove(kEnglish);
+    RecordingHost host;
+    RandomizationRun(host, kSeed);
+    ExpectMissing(host, "gl_str.txt",
+                  "Restore it from its copy, '" + Native(installation::BackupOf(kEnglish)) +
+                      "', or from the game's CD");
+  }
+  // No game folder at all, in a folder whose name is not ASCII (UTF-8 here; the system's own
+  // code page on Windows): its name comes as it is.
+  installation::ScratchFolder scratch;
+  const fs::path elsewhere = scratch.Path() / "Spiele \xC3\xBC";
+  fs::create_directories(elsewhere / "Downloads");
+  const fs::path previous = fs::current_path();
+  fs::current_path(elsewhere);
+  RecordingHost host;
+  RandomizationRun(host, kSeed);
+  // As the system names it: on Windows this C++ library spells a name that is not ASCII in
+  // another code page than the system's own.
+  const std::string started = platform::CurrentFolder();
+  fs::current_path(previous);
+  ExpectMissing(host, "civilisation.txt",
+                "Quilmarch was started in '" + started +
+                    "', which holds no ctp2_data folder. Start Quilmarch in the Call To Power II "
+                    "folder, the one that holds ctp2_data.");
+  EXPECT_NE(host.shown.back().text.find("Spiele \xC3\xBC"), std::string::npos);
+  EXPECT_FALSE(fs::exists(elsewhere / installation::BackupFolder)) << "made outside a game";
 }
 
 TEST(RunExistence, AFolderIsNoDataFile) {
@@ -148,7 +203,7 @@ TEST(RunExistence, AFolderIsNoDataFile) {
   fs::create_directory(kPers);
   RecordingHost host;
   RandomizationRun(host, kSeed);
-  EXPECT_EQ(host.OnlyError(), "File 'personalities.txt' not found");
+  ExpectMissing(host, "personalities.txt", "is missing from the game folder");
   EXPECT_TRUE(folder.Temporaries().empty());
 }
 
@@ -253,12 +308,78 @@ struct EdgeCase {
   std::function<void(const Ran&)> check;
 };
 
+// game with text inserted into its personalities.txt before the first occurrence of before.
+Files Inserted(Files game, const std::string& before, const std::string& text) {
+  std::string& personalities = game[kPers];
+  const std::size_t at = personalities.find(before);
+  EXPECT_NE(at, std::string::npos) << before;
+  personalities.insert(at == std::string::npos ? 0 : at, text);
+  return game;
+}
+
+// A comment before the barbarians' Description line: the key is still found, and each table
+// of another language or scenario gets one new line per new personality.
+EdgeCase CommentBeforeTheBarbariansKey(const char* name, const Files& fixture,
+                                       const std::string& before, const std::string& comment,
+                                       std::vector<std::string> tables) {
+  const Files game = Inserted(fixture, before, comment);
+  return {name, game, [game, tables](const Ran& ran) {
+            for (const std::string& table : tables)
+              EXPECT_EQ(Count(ran.At(table), "_DESCRIPTION \"") -
+                            Count(game.at(table), "_DESCRIPTION \""),
+                        ran.model.distinct)
+                  << table;
+          }};
+}
+
+// A scenario that plays with personalities of its own, whose strategies.txt lacks a strategy
+// that new records may name: it is never read against the main personalities.
+Files ScenarioOfItsOwnLackingAStrategy() {
+  Files game = installation::CommunityEdition();
+  const std::string own = "Scenarios/ISLES/scen0000/";
+  game[own + "default/gamedata/civilisation.txt"] = game.at(kCiv);
+  game[own + "default/aidata/personalities.txt"] = game.at(kPers);
+  game[own + "english/gamedata/gl_str.txt"] = game.at(kEnglish);
+  std::string strategies = game.at(installation::StrategiesPath);
+  const std::size_t from = strategies.find("STRATEGY_DIPLOMATIC_DEFAULT {");
+  EXPECT_NE(from, std::string::npos);
+  strategies.erase(from, strategies.find("}\n", from) + 2 - from);
+  game[own + "default/aidata/strategies.txt"] = strategies;
+  return game;
+}
+
 std::vector<EdgeCase> EdgeCases() {
   std::string many = kBarbarians;
   for (int i = 0; i < 80; ++i)
     many += Leaders("CIV" + std::to_string(i));
   const std::string generated = "PERSONALITY_MINIMALAVERAGEMILITARYPASSIVELAWFULGOOD";
+  const std::string edition_description = "  Description PERSONALITY_HORDE_DESCRIPTION";
+  const std::vector<std::string> edition_tables = {
+      kGerman, "Scenarios/HARBOUR/scen0000/english/gamedata/gl_str.txt"};
+  const Files own = ScenarioOfItsOwnLackingAStrategy();
   return {
+      CommentBeforeTheBarbariansKey("ALineCommentBeforeTheBarbariansKey",
+                                    installation::CommunityEdition(), edition_description,
+                                    "  // how every table names them\n", edition_tables),
+      CommentBeforeTheBarbariansKey("AHashCommentBeforeTheBarbariansKey",
+                                    installation::CommunityEdition(), edition_description,
+                                    "# how every table names them\n", edition_tables),
+      CommentBeforeTheBarbariansKey("ACommentEndsTheLineBeforeTheBarbariansKey",
+                                    installation::CommunityEdition(), "\n" + edition_description,
+                                    " // they mean it", edition_tables),
+      CommentBeforeTheBarbariansKey(
+          "ACommentEndsTheLineBeforeTheBarbariansKeyInCrLf", installation::SampleGame(),
+          "\r\n  Description PERSONALITY_KAHN_DESCRIPTION", "\t# they mean it",
+          {kGerman, "Scenarios/SAMPLE/scen0000/english/gamedata/gl_str.txt",
+           "Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt"}),
+      {"AScenarioOfItsOwnWithStrategiesLackingOneIsLeftAlone", own,
+       [own](const Ran& ran) {
+         for (const auto& [path, bytes] : own) {
+           if (path.starts_with("Scenarios/ISLES/")) {
+             EXPECT_EQ(ran.At(path), bytes) << path;
+           }
+         }
+       }},
       {"SeveralBlanksOrATabBeforeTheQuote",
        WithCivilisation(
            kBarbarians +
@@ -298,22 +419,14 @@ std::vector<EdgeCase> EdgeCases() {
          EXPECT_EQ(ran.At(kPers), kPersonalities);
          EXPECT_EQ(ran.At(kEnglish), kDescriptions);
        }},
-      {"PersonalitiesWithoutClosingBrace", Game(kStandardCiv, "# none\r\nPERSONALITY_KAHN {\r\n"),
-       [](const Ran& ran) {
-         EXPECT_TRUE(ran.At(kPers).starts_with("# none\r\nPERSONALITY_KAHN {\r\n\r\n"));
-         EXPECT_EQ(Count(ran.At(kPers), "\r\n\r\nPERSONALITY_"), ran.model.distinct);
-       }},
       {"GlStrWithoutAnchor",
        Game(kStandardCiv, kPersonalities, "A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"),
        [](const Ran& ran) {
          EXPECT_TRUE(ran.At(kEnglish).starts_with("A\t\"a\"\r\nPERSONALITY_OLD\t\"old\"\r\n"
                                                   "\r\nPERSONALITY_"));
        }},
-      {"EmptyPersonalitiesAndGlStr", Game(kStandardCiv, "", ""),
-       [](const Ran& ran) {
-         EXPECT_TRUE(ran.At(kPers).starts_with("\r\n\r\nPERSONALITY_"));
-         EXPECT_TRUE(ran.At(kEnglish).starts_with("\r\nPERSONALITY_"));
-       }},
+      {"EmptyGlStr", Game(kStandardCiv, kPersonalities, ""),
+       [](const Ran& ran) { EXPECT_TRUE(ran.At(kEnglish).starts_with("\r\nPERSONALITY_")); }},
       {"EarlierRunsLinesGoTheGamesStay",
        Game(kStandardCiv, kPersonalities,
             "X \"Murderer\"\r\n  " + generated + "_DESCRIPTION\t\"a\"\r\nKEPT\r\n" +
@@ -457,6 +570,13 @@ std::vector<RefusalCase> RefusalCases() {
                               "PERSONALITY_MINIMALAVERAGEMILITARYPASSIVELAWFULGOOD {\r\n"
                               "  Exploration: Minimal\r\nPERSONALITY_GHANDI {\r\n}\r\n"),
        Outcome::UnclosedRecord, "personalities.txt the record (line 12) never ends"},
+      {"EmptyPersonalities", Game(kStandardCiv, ""), Outcome::NoRecord,
+       "personalities.txt holds no personality"},
+      {"PersonalitiesWithoutClosingBrace", Game(kStandardCiv, "# none\r\nPERSONALITY_KAHN {\r\n"),
+       Outcome::NoRecord, "personalities.txt holds no personality"},
+      {"PersonalitiesWithBracesButNoName",
+       Game(kStandardCiv, "# KAHN {\r\n{\r\n  Description PERSONALITY_KAHN_DESCRIPTION\r\n}\r\n"),
+       Outcome::NoRecord, "personalities.txt holds no personality"},
       {"ScenarioWithPersonalitiesButNoCivilisation", scenario, Outcome::ScenarioWithoutCivilisation,
        "has a personalities.txt of its own but no "
        "civilisation.txt"},
@@ -469,6 +589,30 @@ std::vector<RefusalCase> RefusalCases() {
   };
 }
 
+// What the player can do about each refusal: restore the damaged file (no run kept a copy
+// here), or move the scenario out of the way.
+std::string AdviceOn(Outcome outcome) {
+  const auto restore = [](const std::string& path) {
+    return "Restore '" + Native(path) + "' from the game's CD, or reinstall the game";
+  };
+  switch (outcome) {
+  case Outcome::UnclosedRecord:
+  case Outcome::NoRecord:
+    return restore(kPers);
+  case Outcome::MissingStrategies:
+    return restore(installation::StrategiesPath);
+  case Outcome::ScenarioWithoutCivilisation:
+    return "Move the folder '" + Native("Scenarios/OWN") +
+           "' out of Scenarios, or copy the game's original civilisation.txt (from the game's "
+           "CD) into '" +
+           Native("Scenarios/OWN/scen0000/default/gamedata") + "'";
+  case Outcome::ScenarioMissingStrategies:
+    return "Move the folder '" + Native("Scenarios/WAR") + "' out of Scenarios";
+  default:
+    return restore(kCiv);
+  }
+}
+
 TEST(RunRefuses, CasesThatWouldLeaveAWayToPlayBrokenAndChangesNothing) {
   for (const RefusalCase& refusal : RefusalCases()) {
     SCOPED_TRACE(refusal.name);
@@ -477,7 +621,8 @@ TEST(RunRefuses, CasesThatWouldLeaveAWayToPlayBrokenAndChangesNothing) {
     const std::string error = ran.host.OnlyError();
     EXPECT_NE(error.find(refusal.says), std::string::npos) << error;
     EXPECT_NE(error.find("Nothing was changed"), std::string::npos) << error;
-    EXPECT_EQ(installation::FirstDifference(ran.after, refusal.game), "");
+    EXPECT_NE(error.find(AdviceOn(refusal.outcome)), std::string::npos) << error;
+    EXPECT_EQ(installation::NotUnchanged(refusal.game, ran.after), std::vector<std::string>{});
   }
 }
 

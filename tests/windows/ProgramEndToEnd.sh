@@ -50,12 +50,6 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 77
 fi
 
-# The window's fixed description places "Yes" at 184,400 and "No" at 272,400, 75 by 25, in a
-# client area of 546 by 436, at 96 dots per inch.
-yes_x=$((184 + 37)) no_x=$((272 + 37)) buttons_y=$((400 + 12))
-client_size="546 436"
-title='^Quilmarch for "Call To Power II"$'
-
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quilmarch-wine-e2e.XXXXXX")
 program_pid=
 # Whether Wine lets a window manager frame quilmarch.exe's windows; unset without one, where

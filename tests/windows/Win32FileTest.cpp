@@ -1,40 +1,38 @@
 // What the Windows half of the file services adds to the shared tests in tests/platform:
-// Windows' own error codes and texts, files that another program holds, and its paths.
+// Windows' own error codes and texts, files that another program holds (found before a
+// replace, and waited for a moment when met during one), and its paths.
+
+#include "HeldOpen.h"
 
 #include "platform/File.h"
+#include "platform/FileFaults.h"
 #include "platform/Path.h"
 #include "platform/ScratchFolder.h"
 #include "platform/win32/WindowsApi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace {
 
+using platform::Cause;
+using platform::Fault;
+using platform::FileOp;
+namespace faults = platform::faults;
+
 class Win32FileTest : public ::testing::Test {
 protected:
+  // Retries of refused operations then only count their pauses, and no test waits.
+  void SetUp() override { faults::Reset(); }
+  void TearDown() override { faults::Reset(); }
+
   ScratchFolder folder_;
-};
-
-// A file held by another program, as the game holds its files while it runs.
-class HeldOpen {
-public:
-  HeldOpen(const std::string& path, DWORD share)
-      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~HeldOpen() {
-    if (handle_ != INVALID_HANDLE_VALUE) {
-      CloseHandle(handle_);
-    }
-  }
-  HeldOpen(const HeldOpen&) = delete;
-  HeldOpen& operator=(const HeldOpen&) = delete;
-  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-  HANDLE handle_;
 };
 
 TEST_F(Win32FileTest, ReasonsAreTheSystemsOwnSentencesWithoutTheirEnd) {
@@ -61,7 +59,7 @@ TEST_F(Win32FileTest, ReasonsAreTheSystemsOwnSentencesWithoutTheirEnd) {
 TEST_F(Win32FileTest, AFileAnotherProgramHoldsIsNoQuestionOfRights) {
   const std::string held = folder_.Put("held.txt", "the game's");
   const std::string fresh = folder_.Put("fresh.txt", "ours");
-  HeldOpen game(held, 0);
+  HeldOpen game(held, GENERIC_READ | GENERIC_WRITE, 0);
   ASSERT_TRUE(game.Held());
 
   platform::FileError error;
@@ -80,7 +78,7 @@ TEST_F(Win32FileTest, ReadingSharesTheFileAsTheClassLibraryDoes) {
   platform::FileHandle ours = platform::FileOpen(path, 0, nullptr);
   ASSERT_NE(ours, nullptr);
   // Another reader, or a writer that lets others read and write, still gets in.
-  HeldOpen other(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  HeldOpen other(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
   EXPECT_TRUE(other.Held());
   char bytes[8] = {};
   EXPECT_EQ(ours->Read(bytes, sizeof bytes), 5);
@@ -117,6 +115,183 @@ TEST_F(Win32FileTest, PositionsPastFourGibibytes) {
   EXPECT_EQ(file->Seek(beyond, 0), beyond);
   EXPECT_EQ(file->Tell(), beyond);
   EXPECT_EQ(file->Seek(-beyond, 1), 0);
+}
+
+// What keeps a file from being replaced is found before anything is: another program holding
+// it without letting it be deleted, whatever else it lets others do.
+TEST_F(Win32FileTest, AFileHeldWithoutDeleteSharingIsNotReplaceable) {
+  const std::string path = folder_.Put("civilisation.txt", "the game's");
+  for (const DWORD share :
+       {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    SCOPED_TRACE("shared " + std::to_string(share));
+    HeldOpen held(path, GENERIC_READ, share);
+    ASSERT_TRUE(held.Held());
+    platform::FileError error;
+    EXPECT_FALSE(platform::CheckReplaceable(path, &error));
+    EXPECT_EQ(error.cause, platform::Cause::Held) << error.Describe();
+    EXPECT_EQ(error.path, path);
+    EXPECT_EQ(error.operation, platform::FileOp::Write);
+  }
+  platform::FileError error;
+  HeldOpen scanner(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  EXPECT_TRUE(platform::CheckReplaceable(path, &error)) << "one that lets it go is no obstacle";
+}
+
+// A removal, rename or link of a run, and the file its failure is about.
+struct Retried {
+  FileOp op;
+  // Performs it in folder; the file that another program may hold or that may be read-only.
+  std::function<bool(const ScratchFolder&, platform::FileError*)> run;
+  std::string file;
+};
+
+const Retried RetriedOperations[] = {
+    {FileOp::Delete,
+     [](const ScratchFolder& f, platform::FileError* error) {
+       return platform::DeleteFile(f / "file.txt", error);
+     },
+     "file.txt"},
+    {FileOp::Rename,
+     [](const ScratchFolder& f, platform::FileError* error) {
+       return platform::RenameFile(f.Put("~file.txt", "new"), f / "file.txt", error);
+     },
+     "file.txt"},
+    {FileOp::Link,
+     [](const ScratchFolder& f, platform::FileError* error) {
+       return platform::LinkFile(f / "file.txt", f / "~old-file.txt", error);
+     },
+     "file.txt"},
+};
+
+// Failed k times by the seam as a scanner or an indexer fails them (a sharing violation, access
+// denied): up to twenty tries again, a pause before each, then the cause found by looking.
+TEST_F(Win32FileTest, RemovalsRenamesAndLinksWaitForAMomentaryRefusal) {
+  for (const Retried& each : RetriedOperations) {
+    for (const Fault fault : {Fault::Held, Fault::Denied}) {
+      for (const std::uint64_t k : {1, 2, 20, 21}) {
+        SCOPED_TRACE(std::string(platform::FileOpName(each.op)) + " failed " + std::to_string(k) +
+                     (fault == Fault::Held ? " times, held" : " times, denied"));
+        ScratchFolder folder;
+        folder.Put(each.file, "old");
+        faults::Reset();
+        faults::FailNth(each.op, 1, fault, k);
+        platform::FileError error;
+        const bool done = each.run(folder, &error);
+        EXPECT_EQ(faults::Pauses(), std::min<std::uint64_t>(k, 20));
+        EXPECT_EQ(faults::Performed()[each.op], std::min<std::uint64_t>(k + 1, 21));
+        faults::Reset();
+        EXPECT_EQ(done, k <= 20) << error.Describe();
+        if (!done) {
+          // Nothing holds the file and it is not read-only: what the failure said stands.
+          EXPECT_EQ(error.cause, fault == Fault::Held ? Cause::Held : Cause::NoRights)
+              << error.Describe();
+          EXPECT_EQ(error.operation, each.op);
+        }
+      }
+    }
+  }
+}
+
+// A refusal that outlasts the retries is told by looking at the file again: held by another
+// program (which the box names), marked read-only, or else a lack of rights.
+TEST_F(Win32FileTest, ARefusalThatLastsIsToldByLookingAgain) {
+  enum class Standing { Held, ReadOnly, Nothing };
+  struct Case {
+    FileOp op;
+    Standing standing;
+    Cause cause;
+  };
+  const Case cases[] = {
+      {FileOp::Delete, Standing::Held, Cause::Held},
+      {FileOp::Rename, Standing::Held, Cause::Held},
+      {FileOp::Link, Standing::Held, Cause::Held},
+      {FileOp::Delete, Standing::ReadOnly, Cause::ReadOnly},
+      {FileOp::Rename, Standing::ReadOnly, Cause::ReadOnly},
+      {FileOp::Delete, Standing::Nothing, Cause::NoRights},
+      {FileOp::Rename, Standing::Nothing, Cause::NoRights},
+      {FileOp::Link, Standing::Nothing, Cause::NoRights},
+  };
+  for (const Case& each : cases) {
+    const Retried& retried =
+        *std::find_if(std::begin(RetriedOperations), std::end(RetriedOperations),
+                      [&](const Retried& r) { return r.op == each.op; });
+    SCOPED_TRACE(std::string(platform::FileOpName(each.op)) + ", " +
+                 (each.standing == Standing::Held       ? "held"
+                  : each.standing == Standing::ReadOnly ? "read-only"
+                                                        : "neither"));
+    ScratchFolder folder;
+    const std::string file = folder.Put(retried.file, "old");
+    std::optional<HeldOpen> held;
+    if (each.standing == Standing::Held)
+      held.emplace(file, GENERIC_READ, FILE_SHARE_READ);
+    if (each.standing == Standing::ReadOnly) {
+      ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    faults::Reset();
+    faults::FailNth(each.op, 1, Fault::Denied, 21);
+    platform::FileError error;
+    EXPECT_FALSE(retried.run(folder, &error));
+    EXPECT_EQ(faults::Pauses(), 20u);
+    faults::Reset();
+    EXPECT_EQ(error.cause, each.cause) << error.Describe();
+    if (each.cause != Cause::NoRights) {
+      EXPECT_EQ(error.held, file);
+    }
+    held.reset();
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL); // for the folder's removal
+  }
+}
+
+// The system's own refusals, not the seam's: a program that holds the file and lets go after a
+// while, during the retries; and one that keeps it, which the error then names. Removing a
+// file held without delete sharing fails with a sharing violation; renaming over a held file
+// fails with access denied, also when its holder lets it be deleted. All are waited for.
+HeldOpen* letting_go = nullptr;
+std::uint64_t tries_until_let_go = 0;
+void LetGoAtTheLastTry(FileOp, std::string_view) {
+  if (letting_go != nullptr && --tries_until_let_go == 0)
+    letting_go->LetGo();
+}
+
+TEST_F(Win32FileTest, AProgramThatLetsGoDuringTheRetriesIsWaitedFor) {
+  struct Case {
+    FileOp op;
+    DWORD share; // what the holder lets others do
+  };
+  for (const Case each :
+       {Case{FileOp::Delete, FILE_SHARE_READ},
+        Case{FileOp::Rename, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        Case{FileOp::Rename, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    const Retried& retried =
+        *std::find_if(std::begin(RetriedOperations), std::end(RetriedOperations),
+                      [&](const Retried& r) { return r.op == each.op; });
+    for (const std::uint64_t tries : {std::uint64_t{5}, std::uint64_t{22}}) {
+      SCOPED_TRACE(std::string(platform::FileOpName(each.op)) + ", shared " +
+                   std::to_string(each.share) + ", let go at try " + std::to_string(tries));
+      ScratchFolder folder;
+      const std::string file = folder.Put(retried.file, "old");
+      HeldOpen held(file, GENERIC_READ, each.share);
+      ASSERT_TRUE(held.Held());
+      faults::Reset();
+      letting_go = &held;
+      tries_until_let_go = tries;
+      faults::CallBeforeEach(LetGoAtTheLastTry);
+      platform::FileError error;
+      const bool done = retried.run(folder, &error);
+      const std::uint64_t pauses = faults::Pauses();
+      faults::Reset();
+      letting_go = nullptr;
+      if (tries <= 21) {
+        EXPECT_TRUE(done) << error.Describe();
+        EXPECT_EQ(pauses, tries - 1);
+      } else {
+        EXPECT_FALSE(done);
+        EXPECT_EQ(pauses, 20u);
+        EXPECT_EQ(error.cause, Cause::Held) << error.Describe();
+        EXPECT_EQ(error.held, file);
+      }
+    }
+  }
 }
 
 } // namespace

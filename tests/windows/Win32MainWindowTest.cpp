@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class Win32MainWindow : public ::testing::Test {
@@ -48,6 +50,15 @@ TEST_F(Win32MainWindow, TheNotesLinesEachFitOnOneRowAndAllFitInTheBox) {
   SelectObject(Context, Previous);
   ReleaseDC(Memo, Context);
   EXPECT_LE(LastTop + Metrics.tmHeight, Text.bottom) << "the last line is cut off";
+}
+
+TEST_F(Win32MainWindow, TheNoteTellsAWindowsPlayerWhereToPlaceTheProgram) {
+  HWND Memo = Win32Window(*MainForm->Memo1);
+  char Line[256] = {};
+  *reinterpret_cast<WORD*>(Line) = sizeof Line - 1;
+  const LRESULT Length = SendMessageA(Memo, EM_GETLINE, 7, reinterpret_cast<LPARAM>(Line));
+  EXPECT_EQ(std::string(Line, static_cast<std::size_t>(Length)),
+            "Place exe-file in your Call To Power II root directory. It changes these files:");
 }
 
 TEST_F(Win32MainWindow, EveryControlLiesInsideTheClientArea) {

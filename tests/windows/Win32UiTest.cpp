@@ -2,6 +2,7 @@
 // chain, Enter and Escape, the read-only note, placement, closing and exceptions.
 
 #include "Pump.h"
+#include "WindowText.h"
 
 #include "platform/Ui.h"
 #include "platform/win32/Win32Ui.h"
@@ -65,18 +66,6 @@ void Press(UINT Key) {
   }
   PostMessageA(Focus, WM_KEYUP, Key, Down | (1u << 30) | (1u << 31));
   Pump();
-}
-
-std::string TextOf(HWND Window) {
-  char Text[1024] = {};
-  GetWindowTextA(Window, Text, sizeof Text);
-  return Text;
-}
-
-std::string ClassOf(HWND Window) {
-  char Name[64] = {};
-  GetClassNameA(Window, Name, sizeof Name);
-  return Name;
 }
 
 // What a message box showed, read from its window.

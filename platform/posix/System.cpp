@@ -1,0 +1,7 @@
+#include "platform/System.h"
+
+namespace platform {
+
+const System ThisSystem = System::Posix;
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+// The folder quilmarch-backup of a game folder, beside ctp2_data. It keeps the originals: the
+// first time a run replaces a file, a copy of the file as it was goes there, under the file's
+// own path (quilmarch-backup/ctp2_data/default/gamedata/civilisation.txt). A copy is never
+// written again, so the backup holds the files as they were before the first run; copying
+// ctp2_data and Scenarios from it into the game folder undoes every run. It also holds the lock
+// that keeps a second copy of the program off the game folder while a run changes it.
+
+#include "rewrite/Installation.h"
+
+#include "platform/Lock.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr const char* BackupFolderName = "quilmarch-backup";
+
+// True when folder (an absolute path) is itself a folder named quilmarch-backup, in any case:
+// the program must not rewrite the copies as if they were a game.
+bool IsBackupFolder(const std::string& folder);
+
+// The copy of the file at path (relative to the game folder) that the backup keeps; empty when
+// it keeps none.
+std::string KeptCopyOf(const std::string& path);
+
+// Takes the lock on quilmarch-backup/~lock, making the folder where it is missing. Stops when
+// another copy of the program holds it, or it cannot be taken; goes on without where the file
+// system cannot lock.
+Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock);
+
+// Copies every one of files that has no copy in the backup yet, byte for byte: written in full
+// beside its place, synced, renamed in without replacing anything, and every folder that
+// received one or was made synced. Stops, the game's files unchanged, when a copy cannot be
+// made or something other than a copy stands where one belongs.
+Stop KeepOriginals(const std::vector<const GameFile*>& files);

@@ -1,0 +1,102 @@
+// One run at a time on a game folder: while a copy of the program changes a game's files, a
+// second one changes nothing and says so; the lock ends with its process, a killed one too; and
+// runs on two game folders do not keep each other waiting.
+
+#include "ChildProcess.h"
+
+#include "Fixtures.h"
+#include "Installation.h"
+#include "Judge.h"
+#include "Model.h"
+
+#include "rewrite/Run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace reliability {
+namespace {
+
+using installation::Files;
+
+constexpr std::uint32_t Seed = 8080;
+constexpr int Deadline = 60; // seconds for a held child to get to its hold
+
+struct BoxHost : RunHost {
+  std::string box;
+  bool closed = false;
+  void ShowMessage(const std::string&) override {}
+  void ErrorBox(const std::string& text, const std::string&) override { box = text; }
+  void CloseMainWindow() override { closed = true; }
+};
+
+// The run of the test's own process, in folder.
+BoxHost RunHere(const fs::path& folder) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  BoxHost host;
+  RandomizationRun(host, Seed + 1);
+  fs::current_path(previous);
+  return host;
+}
+
+// A run held just before it writes its first file, the lock taken.
+std::unique_ptr<HeldChild> HeldRun(const fs::path& folder) {
+  auto child = std::make_unique<HeldChild>(
+      std::vector<std::string>{QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed), "create",
+                               "1", "hold"},
+      Deadline);
+  EXPECT_TRUE(child->Held()) << "the first run never got to its hold: " << child->Output();
+  return child;
+}
+
+TEST(OneRunAtATime, ASecondCopyChangesNothingWhileTheFirstRuns) {
+  const Files game = installation::SampleGame();
+  installation::ScratchFolder folder;
+  installation::Write(game, folder.Path());
+  std::unique_ptr<HeldChild> first = HeldRun(folder.Path());
+  ASSERT_TRUE(first->Held());
+
+  const Files before = installation::Read(folder.Path());
+  const BoxHost second = RunHere(folder.Path());
+  EXPECT_FALSE(second.closed);
+  EXPECT_NE(second.box.find("Quilmarch is already changing this game's files"), std::string::npos)
+      << second.box;
+  EXPECT_EQ(installation::NotUnchanged(before, installation::Read(folder.Path())),
+            std::vector<std::string>{});
+
+  const ChildOutcome done = first->GoOn();
+  EXPECT_TRUE(done.exited && done.exit_code == 0) << done.output;
+  EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()),
+                                          installation::Model(game, Seed).files),
+            "");
+}
+
+TEST(OneRunAtATime, TheLockEndsWithAKilledRun) {
+  const Files game = installation::SampleGame();
+  installation::ScratchFolder folder;
+  installation::Write(game, folder.Path());
+  std::unique_ptr<HeldChild> first = HeldRun(folder.Path());
+  ASSERT_TRUE(first->Held());
+  first->Kill();
+  const BoxHost after = RunHere(folder.Path());
+  EXPECT_TRUE(after.closed) << after.box;
+}
+
+TEST(OneRunAtATime, RunsOnTwoGameFoldersDoNotWaitForEachOther) {
+  const Files game = installation::SampleGame();
+  installation::ScratchFolder one, two;
+  installation::Write(game, one.Path());
+  installation::Write(game, two.Path());
+  std::unique_ptr<HeldChild> first = HeldRun(one.Path());
+  ASSERT_TRUE(first->Held());
+  const BoxHost other = RunHere(two.Path());
+  EXPECT_TRUE(other.closed) << other.box;
+  EXPECT_TRUE(first->GoOn().exit_code == 0);
+}
+
+} // namespace
+} // namespace reliability

@@ -1,0 +1,243 @@
+// Replacing the game's files all or nothing: what a run does when a replace fails midway, when
+// putting back fails too, where the file system has no second names for files, and what it
+// finds of a run that was ended.
+
+#include "RecordingHost.h"
+
+#include "Fixtures.h"
+#include "Installation.h"
+#include "Judge.h"
+#include "Model.h"
+
+#include "platform/FileFaults.h"
+#include "rewrite/Run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace faults = platform::faults;
+using installation::Files;
+using platform::Fault;
+using platform::FileOp;
+using Journal = std::vector<faults::Operation>;
+
+constexpr std::uint32_t kSeed = 2024;
+
+bool Says(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool Same(const std::string& a, const std::string& b) {
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
+bool IntoBackup(const faults::Operation& operation) {
+  return fs::path(operation.target).begin()->string() == installation::BackupFolder;
+}
+
+// A clean run's journal, and how many renames into the backup come before the first replace.
+struct Clean {
+  Journal journal;
+  std::uint64_t renames_before_replacing = 0;
+  std::vector<std::string> replaced; // in order
+};
+Clean CleanRun(const Files& game) {
+  installation::GameFolder folder(game);
+  faults::Reset();
+  faults::StartJournal();
+  RecordingHost host;
+  RandomizationRun(host, kSeed);
+  Clean clean{faults::Journal(), 0, {}};
+  faults::Reset();
+  EXPECT_TRUE(host.Closed());
+  for (const faults::Operation& operation : clean.journal) {
+    if (operation.op != FileOp::Rename)
+      continue;
+    if (IntoBackup(operation))
+      clean.renames_before_replacing += clean.replaced.empty() ? 1 : 0;
+    else
+      clean.replaced.push_back(fs::path(operation.target).generic_string());
+  }
+  return clean;
+}
+
+// One run on game with faults armed by arm, journaled.
+struct Faulted {
+  RecordingHost host;
+  Journal journal;
+  Files after;
+};
+template <typename Arm> Faulted RunWith(installation::GameFolder& folder, Arm arm) {
+  Faulted run;
+  faults::Reset();
+  faults::StartJournal();
+  arm();
+  RandomizationRun(run.host, kSeed);
+  run.journal = faults::Journal();
+  faults::Reset();
+  run.after = folder.Now();
+  return run;
+}
+
+// Every folder that received a rename is synced after the last rename into it; failed, the
+// renames numbered in failed (counted from 1) left their folders as they were.
+void ExpectFoldersSyncedAfterTheirLastRename(const Journal& journal,
+                                             const std::vector<std::uint64_t>& failed) {
+  std::uint64_t renames = 0;
+  for (std::size_t i = 0; i < journal.size(); ++i) {
+    if (journal[i].op != FileOp::Rename ||
+        std::find(failed.begin(), failed.end(), ++renames) != failed.end())
+      continue;
+    const std::string folder = fs::path(journal[i].target).parent_path().string();
+    bool later_rename = false, synced = false;
+    for (std::size_t k = i + 1; k < journal.size(); ++k) {
+      later_rename =
+          later_rename || (journal[k].op == FileOp::Rename &&
+                           Same(fs::path(journal[k].target).parent_path().string(), folder));
+      synced = synced || (journal[k].op == FileOp::Sync && Same(journal[k].path, folder));
+    }
+    EXPECT_TRUE(later_rename || synced) << "'" << folder << "' not synced after renaming "
+                                        << journal[i].path << " to " << journal[i].target;
+  }
+}
+
+TEST(RunCommit, AReplaceThatFailsMidwayPutsBackWhatWasReplaced) {
+  const Files game = installation::SampleGame();
+  const Clean clean = CleanRun(game);
+  ASSERT_GE(clean.replaced.size(), 4u);
+  for (std::uint64_t k = 2; k <= clean.replaced.size(); ++k) {
+    SCOPED_TRACE("replace " + std::to_string(k) + " fails");
+    installation::GameFolder folder(game);
+    const Faulted run = RunWith(
+        folder, [&] { faults::FailNth(FileOp::Rename, clean.renames_before_replacing + k); });
+    const std::string box = run.host.OnlyError();
+    EXPECT_TRUE(Says(box, "The files already replaced were put back: the game's files are as "
+                          "they were."))
+        << box;
+    EXPECT_FALSE(run.host.Closed());
+    EXPECT_EQ(installation::NotUnchangedButKept(game, run.after), std::vector<std::string>{});
+    ExpectFoldersSyncedAfterTheirLastRename(run.journal, {clean.renames_before_replacing + k});
+  }
+}
+
+TEST(RunCommit, WhenPuttingBackFailsTooTheBoxSaysWhatIsNewAndTheNextRunRepairs) {
+  const Files game = installation::SampleGame();
+  const Files new_files = installation::Model(game, kSeed).files;
+  const Clean clean = CleanRun(game);
+  for (std::uint64_t k = 2; k <= clean.replaced.size(); ++k) {
+    SCOPED_TRACE("replace " + std::to_string(k) + " fails, and putting back the one before it");
+    installation::GameFolder folder(game);
+    const std::uint64_t failing = clean.renames_before_replacing + k;
+    const Faulted run = RunWith(folder, [&] {
+      faults::FailNth(FileOp::Rename, failing);
+      faults::AlsoFailNth(FileOp::Rename, failing + 1); // the first rename that puts back
+    });
+    const std::string box = run.host.OnlyError();
+    EXPECT_TRUE(Says(box, "Putting back the files already replaced failed too")) << box;
+    EXPECT_TRUE(Says(box, "Run Quilmarch again")) << box;
+    EXPECT_TRUE(Says(box, "every file whose name begins with ~ under ctp2_data and Scenarios"))
+        << box;
+    EXPECT_FALSE(run.host.Closed());
+    ExpectFoldersSyncedAfterTheirLastRename(run.journal, {failing, failing + 1});
+
+    // The file replaced last before the failure is new, its old version under its old name;
+    // the files after it are old, their new versions beside them; the others were put back.
+    Files expected = installation::Model(game, kSeed).files;
+    for (std::size_t i = 0; i < clean.replaced.size(); ++i) {
+      const std::string& path = clean.replaced[i];
+      if (i + 2 == k) {
+        expected[installation::OldOf(path)] = game.at(path);
+        EXPECT_TRUE(Says(box, fs::path(path).filename().string())) << box;
+      } else {
+        expected[path] = game.at(path);
+        if (i + 1 >= k)
+          expected[installation::TempOf(path)] = new_files.at(path);
+      }
+    }
+    EXPECT_EQ(installation::FirstDifference(run.after, expected), "");
+
+    RecordingHost again;
+    RandomizationRun(again, kSeed);
+    EXPECT_TRUE(again.Closed());
+    Files found = run.after;
+    for (const std::string& temporary : installation::Temporaries(found))
+      found.erase(temporary);
+    EXPECT_EQ(installation::FirstDifference(folder.Now(), installation::Model(found, kSeed).files),
+              "");
+  }
+}
+
+TEST(RunCommit, WithoutSecondNamesForFilesCopiesStandInForTheOldVersions) {
+  const Files game = installation::SampleGame();
+  const Clean clean = CleanRun(game);
+  const auto no_links = [] { faults::FailNth(FileOp::Link, 1, Fault::Unsupported, 1000); };
+  {
+    installation::GameFolder folder(game);
+    const Faulted run = RunWith(folder, no_links);
+    EXPECT_TRUE(run.host.Closed()) << run.host.OnlyError();
+    EXPECT_EQ(installation::FirstDifference(run.after, installation::Model(game, kSeed).files), "");
+    const auto copied = std::count_if(run.journal.begin(), run.journal.end(), [](const auto& op) {
+      return op.op == FileOp::Create && fs::path(op.path).filename().string().starts_with("~old-");
+    });
+    EXPECT_EQ(static_cast<std::size_t>(copied), clean.replaced.size());
+  }
+  // A replace fails midway: the copies are put back, each on the disk before it is.
+  installation::GameFolder folder(game);
+  const Faulted run = RunWith(folder, [&] {
+    no_links();
+    faults::AlsoFailNth(FileOp::Rename, clean.renames_before_replacing + 3);
+  });
+  EXPECT_TRUE(Says(run.host.OnlyError(), "the game's files are as they were"))
+      << run.host.OnlyError();
+  EXPECT_EQ(installation::NotUnchangedButKept(game, run.after), std::vector<std::string>{});
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string old_name = installation::OldOf(clean.replaced[i]);
+    const auto put_back = std::find_if(run.journal.begin(), run.journal.end(), [&](const auto& op) {
+      return op.op == FileOp::Rename && Same(op.path, old_name);
+    });
+    ASSERT_NE(put_back, run.journal.end()) << old_name << " not put back";
+    const bool synced = std::any_of(run.journal.begin(), put_back, [&](const auto& op) {
+      return op.op == FileOp::Sync && Same(op.path, old_name);
+    });
+    EXPECT_TRUE(synced) << old_name << " put back before it was on the disk";
+  }
+}
+
+TEST(RunCommit, OldNamesLeftByAnEndedRunAreTakenAnew) {
+  const Files game = installation::SampleGame();
+  const Clean clean = CleanRun(game);
+  Files with_stale = game;
+  for (const std::string& path : clean.replaced)
+    with_stale[installation::OldOf(path)] = "half of an old version, left by a run that was ended";
+  installation::GameFolder folder(with_stale);
+  RecordingHost host;
+  RandomizationRun(host, kSeed);
+  EXPECT_TRUE(host.Closed()) << host.OnlyError();
+  EXPECT_EQ(installation::FirstDifference(folder.Now(), installation::Model(game, kSeed).files),
+            "");
+}
+
+TEST(RunLock, ASecondCopyChangesNothingAndOneWithoutLocksGoesOn) {
+  const Files game = installation::SampleGame();
+  {
+    installation::GameFolder folder(game);
+    const Faulted run = RunWith(folder, [] { faults::FailNth(FileOp::Lock, 1, Fault::Taken); });
+    const std::string box = run.host.OnlyError();
+    EXPECT_TRUE(Says(box, "Quilmarch is already changing this game's files")) << box;
+    EXPECT_TRUE(Says(box, "Wait until it is done")) << box;
+    EXPECT_EQ(installation::NotUnchanged(game, run.after), std::vector<std::string>{});
+  }
+  installation::GameFolder folder(game);
+  const Faulted run = RunWith(folder, [] { faults::FailNth(FileOp::Lock, 1, Fault::Unsupported); });
+  EXPECT_TRUE(run.host.Closed()) << run.host.OnlyError();
+  EXPECT_EQ(installation::FirstDifference(run.after, installation::Model(game, kSeed).files), "");
+}
+
+} // namespace
