@@ -200,19 +200,20 @@ Stop Rewrite::CheckStrategies() {
   };
   const GameFile& main = installation_.strategies;
   if (!platform::FileExists(main.path))
-    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, {}, main.path});
+    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, {}, main.path, {}, {}});
   if (Stop stop = read(main, &strategies_))
     return stop;
   if (auto missing = MissingStrategies(strategies_, strategies_); !missing.empty())
-    return messages::Refused(Refusal::MissingStrategies, {0, "", main.path, missing, main.path});
+    return messages::Refused(Refusal::MissingStrategies,
+                             {0, "", main.path, missing, main.path, {}, {}});
   for (const ScenarioStrategies& scenario : installation_.scenario_strategies) {
     StrategyNames own;
     if (Stop stop = read(scenario.strategies, &own))
       return stop;
     if (auto missing = MissingStrategies(strategies_, own); !missing.empty())
-      return messages::Refused(Refusal::ScenarioMissingStrategies,
-                               {0, "", scenario.scenario, missing, "", "",
-                                platform::FolderOf(scenario.scenario)});
+      return messages::Refused(
+          Refusal::ScenarioMissingStrategies,
+          {0, "", scenario.scenario, missing, "", "", platform::FolderOf(scenario.scenario)});
   }
   return std::nullopt;
 }
