@@ -98,16 +98,6 @@ std::string DataFileOf(const std::string& path) {
   return path.compare(name, 1, "~") == 0 ? path.substr(0, name) + path.substr(name + 1) : "";
 }
 
-// How a box must name a data file or its temporary file: by its name where no other file the
-// run writes has the data file's name, else by its path in the game folder.
-std::string ShownAs(const std::string& path, const std::vector<std::string>& written) {
-  const std::string data = DataFileOf(path).empty() ? path : DataFileOf(path);
-  int same_name = 0;
-  for (const std::string& other : written)
-    same_name += installation::FileName(other) == installation::FileName(data) ? 1 : 0;
-  return same_name > 1 ? path : installation::FileName(path);
-}
-
 // The index in journal of the nth operation of kind op; journal.size() when there is none.
 std::size_t IndexOf(const Journal& journal, FileOp op, std::uint64_t nth) {
   std::uint64_t seen = 0;
@@ -295,8 +285,9 @@ TEST_P(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewIsReportedAndRepaire
   std::map<std::string, int> reads, writes;
   std::map<FileOp, std::uint64_t> counts;
   for (const faults::Operation& operation : clean) {
-    if (operation.op == FileOp::Rename)
+    if (operation.op == FileOp::Rename) {
       EXPECT_EQ(operation.path, installation::TempOf(operation.target));
+    }
     if (Replaces(operation))
       renamed.push_back(operation.target);
     reads[operation.path] += operation.op == FileOp::Read ? 1 : 0;

@@ -49,8 +49,9 @@ void GiveToPlayer(const fs::path& game) {
   std::size_t i = 0;
   for (const auto& entry : fs::recursive_directory_iterator(game)) {
     ASSERT_EQ(lchown(entry.path().c_str(), Nobody, Nobody), 0) << entry.path();
-    if (entry.is_regular_file())
+    if (entry.is_regular_file()) {
       ASSERT_EQ(chmod(entry.path().c_str(), ModeFor(i++)), 0);
+    }
   }
 }
 

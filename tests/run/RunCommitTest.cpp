@@ -54,7 +54,7 @@ Clean CleanRun(const Files& game) {
   faults::StartJournal();
   RecordingHost host;
   RandomizationRun(host, kSeed);
-  Clean clean{faults::Journal()};
+  Clean clean{faults::Journal(), 0, {}};
   faults::Reset();
   EXPECT_TRUE(host.Closed());
   for (const faults::Operation& operation : clean.journal) {
