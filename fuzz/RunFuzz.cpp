@@ -142,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (host.closed || host.errors.size() != 1 || host.errors[0].rfind("Error: ", 0) != 0)
       Fail(std::string("the model refuses (") + installation::Describe(expected.outcome) +
            "), the run showed: " + Describe(host));
-    if (now != old)
-      Fail("a refused run changed a file: " + installation::FirstDifference(now, old));
+    // Unchanged, but for the lock a refusal past the existence tests leaves in the backup.
+    if (now != expected.files)
+      Fail("a refused run changed a file: " + installation::FirstDifference(now, expected.files));
   }
   return 0;
 }
