@@ -36,7 +36,8 @@ std::vector<Entry> Below(const fs::path& folder) {
                              : entry.is_regular_file() ? Entry::File
                              : entry.is_directory()    ? Entry::Folder
                                                        : Entry::Other;
-    entries.push_back({kind, fs::relative(entry.path(), folder).generic_string()});
+    // Lexically: fs::relative would follow a link and give the path of what it names.
+    entries.push_back({kind, entry.path().lexically_relative(folder).generic_string()});
   }
   return entries;
 }
