@@ -19,7 +19,14 @@ int Find(std::string_view path, bool follow_last, Place* place) {
 // The folders on the way to the last part of path, made where missing.
 int PutFoldersBefore(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? 0 : PutFolders(path.substr(0, slash));
+  if (slash == std::string::npos || slash == 0)
+    return 0;
+  // Mostly they are there already.
+  Place place;
+  if (Find(std::string_view(path).substr(0, slash), true, &place) == 0 && place.node &&
+      place.node->kind == Kind::Folder)
+    return 0;
+  return PutFolders(path.substr(0, slash));
 }
 
 void Gather(const NodePtr& folder, const std::string& prefix, std::vector<Entry>* entries) {

@@ -39,7 +39,7 @@ Native Open(const NodePtr& node, bool writable) {
 // 0 when entries may be made or removed in folder: it is still in the tree and the user may
 // write and search it.
 int MayChange(const NodePtr& folder) {
-  if (memory::PathOf(folder).empty())
+  if (!memory::InTree(folder))
     return ENOENT;
   return memory::Allows(*folder, memory::MayWrite) && memory::Allows(*folder, memory::MaySearch)
              ? 0

@@ -1,7 +1,6 @@
 #include "platform/memory/Tree.h"
 
 #include <cerrno>
-#include <vector>
 
 namespace platform::memory {
 namespace {
@@ -16,19 +15,29 @@ NodePtr ParentOf(const NodePtr& folder) {
   return parent ? parent : folder;
 }
 
-std::vector<std::string_view> PartsOf(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  while (from < path.size()) {
-    std::size_t end = path.find('/', from);
+// The parts of a path one by one, without the empty ones that "//" and a last "/" make.
+class Parts {
+public:
+  explicit Parts(std::string_view path) : path_(path) { Skip(); }
+  bool Done() const { return at_ >= path_.size(); }
+  std::string_view Next() {
+    std::size_t end = path_.find('/', at_);
     if (end == std::string_view::npos)
-      end = path.size();
-    if (end > from)
-      parts.push_back(path.substr(from, end - from));
-    from = end + 1;
+      end = path_.size();
+    const std::string_view part = path_.substr(at_, end - at_);
+    at_ = end;
+    Skip();
+    return part;
   }
-  return parts;
-}
+
+private:
+  void Skip() {
+    while (at_ < path_.size() && path_[at_] == '/')
+      ++at_;
+  }
+  std::string_view path_;
+  std::size_t at_ = 0;
+};
 
 int Walk(const NodePtr& from, std::string_view path, bool follow_last, int& links, Place* place) {
   if (path.empty())
@@ -36,11 +45,10 @@ int Walk(const NodePtr& from, std::string_view path, bool follow_last, int& link
   NodePtr at = path.front() == '/' ? TheTree().root : from;
   // "a/" names a folder, or a link to one, and nothing else.
   const bool folder_only = path.back() == '/';
-  const std::vector<std::string_view> parts = PartsOf(path);
   *place = {nullptr, "", at};
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    const std::string_view part = parts[i];
+  for (Parts parts(path); !parts.Done();) {
+    const std::string_view part = parts.Next();
+    const bool last = parts.Done();
     if (!Allows(*at, MaySearch) && !TheTree().unrestricted)
       return EACCES;
     if (part == "." || part == "..") {
@@ -120,18 +128,25 @@ int Locate(std::string_view path, bool follow_last, Place* place) {
   return Walk(TheTree().current, path, follow_last, links, place);
 }
 
-std::string PathOf(const NodePtr& folder) {
-  std::string path;
+bool InTree(const NodePtr& folder) {
   for (NodePtr at = folder; at != TheTree().root;) {
     const NodePtr parent = at->parent.lock();
     if (!parent)
-      return {};
+      return false;
     const auto entry = parent->entries.find(at->name);
     if (entry == parent->entries.end() || entry->second != at)
-      return {};
-    path.insert(0, "/" + at->name);
+      return false;
     at = parent;
   }
+  return true;
+}
+
+std::string PathOf(const NodePtr& folder) {
+  if (!InTree(folder))
+    return {};
+  std::string path;
+  for (NodePtr at = folder; at != TheTree().root; at = at->parent.lock())
+    path.insert(0, "/" + at->name);
   return path.empty() ? "/" : path;
 }
 

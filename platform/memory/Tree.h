@@ -82,6 +82,8 @@ inline bool Allows(const Node& node, unsigned right) {
   return (node.mode & right) != 0;
 }
 
+// True while folder can be reached from the root.
+bool InTree(const NodePtr& folder);
 // The absolute path of a folder; empty once it is no longer in the tree.
 std::string PathOf(const NodePtr& folder);
 
