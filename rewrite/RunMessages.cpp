@@ -18,13 +18,19 @@ std::string Sentence(const platform::FileError& error) {
   return error.Describe() + ".";
 }
 
+// "a, b and c". Past five names the rest are only counted ("a, b, c, d, e and 7 more"): a box
+// that named thirty files would reach past the bottom of a small screen, OK button and all.
 std::string Listed(const std::vector<std::string>& names) {
+  constexpr std::size_t Named = 5;
+  const std::size_t shown = names.size() > Named ? Named : names.size();
   std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < shown; ++i) {
     if (i > 0)
       text += i + 1 == names.size() ? " and " : ", ";
     text += names[i];
   }
+  if (shown < names.size())
+    text += " and " + std::to_string(names.size() - shown) + " more";
   return text;
 }
 

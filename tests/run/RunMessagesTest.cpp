@@ -43,6 +43,55 @@ TEST(RunMessages, ListWhatWasReplacedAndWhatIsKept) {
       << last;
 }
 
+// Names "t1" ... "tN".
+std::vector<std::string> Numbered(const std::string& stem, int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i)
+    names.push_back(stem + std::to_string(i));
+  return names;
+}
+
+// A box names five files or strategies at most, so that it fits a small screen.
+TEST(RunMessages, ListsOfMoreThanFiveNameFiveAndCountTheRest) {
+  const struct {
+    int count;
+    std::string listed;
+  } cases[] = {
+      {1, "t1"},
+      {2, "t1 and t2"},
+      {5, "t1, t2, t3, t4 and t5"},
+      {6, "t1, t2, t3, t4, t5 and 1 more"},
+      {30, "t1, t2, t3, t4, t5 and 25 more"},
+  };
+  const platform::FileError error = Failed(platform::FileOp::Rename, false);
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.count);
+    const std::string replaced =
+        messages::ReplacedPart(Numbered("t", each.count), {"gl_str.txt"}, {"~gl_str.txt"}, error);
+    EXPECT_NE(replaced.find("\n\n" + each.listed + (each.count == 1 ? " was" : " were") +
+                            " replaced with the new version;"),
+              std::string::npos)
+        << replaced;
+    const std::string kept = messages::ReplacedPart({"civilisation.txt"}, Numbered("t", each.count),
+                                                    Numbered("t", each.count), error);
+    EXPECT_NE(kept.find("; " + each.listed + (each.count == 1 ? " was" : " were") + " not,"),
+              std::string::npos)
+        << kept;
+    EXPECT_NE(kept.find(" kept beside the old as " + each.listed + ". "), std::string::npos)
+        << kept;
+    const std::string strategies = messages::Refused(
+        messages::Refusal::MissingStrategies, {0, "", "strategies.txt", Numbered("t", each.count)});
+    EXPECT_NE(strategies.find("'strategies.txt' does not define " + each.listed + ". "),
+              std::string::npos)
+        << strategies;
+    const std::string scenario =
+        messages::Refused(messages::Refusal::ScenarioMissingStrategies,
+                          {0, "", "Scenarios/SAMPLE/scen0000", Numbered("t", each.count)});
+    EXPECT_NE(scenario.find("which does not define " + each.listed + ". "), std::string::npos)
+        << scenario;
+  }
+}
+
 TEST(RunMessages, NotFoundIsTheGamesOwnWording) {
   EXPECT_EQ(messages::NotFound("gl_str.txt"), "File 'gl_str.txt' not found");
 }
