@@ -1,5 +1,5 @@
 // The modal boxes with Qt: a message box that stays on the screen whatever it has to say, and
-// the keyboard back on the control that had it once the box goes.
+// the keyboard back in the window, on the control that had it, the moment the box goes.
 
 #include "platform/qt/Native.h"
 
@@ -12,8 +12,11 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -113,6 +116,26 @@ void FittingBox::FitTheScreen() {
   setGeometry(Outer.marginsRemoved(Frame));
 }
 
+// Hands the X keyboard focus to Window at once, as the box it owns is dismissed. Otherwise the
+// focus goes back only once the window manager has seen the box go and the window's focus
+// come, and a key pressed meanwhile (Alt+F4, which the manager itself acts on, or Tab) reaches
+// no window. A client may move the focus between its own windows while it has it. Nothing
+// happens on other platforms than X11.
+void HandKeyboardTo(QWidget& Window) {
+  // The offscreen platform answers for X11 too, but without a connection.
+  const auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* Connection = X11 != nullptr ? X11->connection() : nullptr;
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || Connection == nullptr ||
+      !Window.isVisible()) {
+    return;
+  }
+  // Checked, so that a window not yet mapped by its manager is only an answer, not a warning.
+  const xcb_void_cookie_t Cookie =
+      xcb_set_input_focus_checked(Connection, XCB_INPUT_FOCUS_PARENT,
+                                  static_cast<xcb_window_t>(Window.winId()), XCB_CURRENT_TIME);
+  std::free(xcb_request_check(Connection, Cookie));
+}
+
 QWidget* MainWindow() {
   const TForm* Main = Application->MainForm();
   return Main != nullptr && Main->Visible() ? Main->Native()->Window.get() : nullptr;
@@ -134,6 +157,10 @@ void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Cap
                                         : QApplication::focusWidget();
   FittingBox Box(Icon, Caption, QString::fromLocal8Bit(Text), QMessageBox::Ok, Owner);
   Box.setTextFormat(Qt::PlainText);
+  if (Owner != nullptr) {
+    // Before the box hides, which the click or key that dismisses it does right after.
+    QObject::connect(&Box, &QMessageBox::buttonClicked, Owner, [Owner] { HandKeyboardTo(*Owner); });
+  }
   Box.exec();
   if (Focused != nullptr) {
     Focused->activateWindow();
