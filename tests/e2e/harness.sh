@@ -220,22 +220,30 @@ focus_described() {
 }
 
 # Waits for the box titled $1 and for it to have the keyboard: a player sees it and can answer.
+# With $2, a window of the same program: the keyboard may be there too, for a program under
+# Wine without a window manager. Wine hands every key it gets to the control that has the
+# keyboard in Windows' terms, the box's OK button, whichever of its windows the display gave the
+# key to; and it asks the display for the focus with times of its own, which the display at
+# times refuses for a new box, so that the focus stays with the window it owns.
 box_has_keyboard() {
   local box
   wait_for 30 box_shown "$1" || fail "no box '$1'"
   box=$(window_named "$1")
   [ -n "$box" ] || fail "the box '$1' went as soon as it had appeared"
-  wait_for 10 has_focus "$box" ||
+  wait_for 10 box_or_owner_focused "$box" "${2:-}" ||
     fail "the box '$1' ($box) did not get the keyboard; it is with $(focus_described)"
 }
 
+box_or_owner_focused() { has_focus "$1" || { [ -n "$2" ] && has_focus "$2"; }; }
+
 # With gl_str.txt missing, "Yes" shows a plain message under the program's name first, and the
 # error box only once it is dismissed. This dismisses the plain message with Enter and returns
-# once the error box has the keyboard, for the script to press Enter there.
+# once the error box has the keyboard, for the script to press Enter there. $1 as $2 of
+# box_has_keyboard.
 dismiss_the_plain_message() {
-  box_has_keyboard '^quilmarch$'
+  box_has_keyboard '^quilmarch$' "${1:-}"
   box_shown '^Error$' && fail "the error box came before the plain message was dismissed"
   xdotool key Return
   wait_for 10 box_gone '^quilmarch$' || fail "the plain message stayed after Enter"
-  box_has_keyboard '^Error$'
+  box_has_keyboard '^Error$' "${1:-}"
 }
