@@ -1,0 +1,77 @@
+#include "LongestBoxes.h"
+
+#include "platform/Path.h"
+#include "rewrite/RunMessages.h"
+
+namespace {
+
+using platform::JoinPath;
+
+// Thirty string tables: five languages in each of six scenarios with long names, as a large
+// installation with many scenarios has them.
+std::vector<std::string> Tables(const std::string& name) {
+  std::vector<std::string> tables;
+  for (const char* scenario :
+       {"AGE_OF_DISCOVERY_EXTENDED", "ANCIENT_MEDITERRANEAN_WARS", "RENAISSANCE_EUROPE_GRAND",
+        "AMERICAN_COLONIES_FRONTIER", "FAR_EAST_DYNASTIES_SAGA", "WORLD_WAR_MODERN_TIMES"}) {
+    for (const char* language : {"english", "german", "french", "italian", "spanish"})
+      tables.push_back(JoinPath({"Scenarios", scenario, "scen0000", language, "gamedata", name}));
+  }
+  return tables;
+}
+
+std::vector<std::string> Strategies() {
+  std::vector<std::string> names;
+  for (const char* kind : {"SCIENTIST", "MILITARIST", "ECONOMIC", "DIPLOMATIC", "EXPANSIONIST"})
+    for (const char* stage : {"OPENING", "EARLY_GAME", "MIDDLE_GAME", "LATE_GAME", "ISLAND_START",
+                              "CONTINENT_START", "UNDER_SIEGE", "AT_WAR"})
+      names.push_back(std::string("STRATEGY_") + kind + "_" + stage);
+  return names;
+}
+
+platform::FileError Refused(platform::FileOp op, std::string path, std::string target = {}) {
+  platform::FileError error;
+  error.operation = op;
+  error.path = std::move(path);
+  error.target = std::move(target);
+  error.reason = "Permission denied";
+  error.access_denied = true;
+  return error;
+}
+
+} // namespace
+
+std::vector<LongBox> LongestBoxes() {
+  // The main files and nine tables replaced, the rename of the tenth refused.
+  const std::vector<std::string> tables = Tables("gl_str.txt");
+  const std::vector<std::string> temps = Tables("~gl_str.txt");
+  constexpr std::size_t Failed = 9;
+  std::vector<std::string> replaced = {
+      "civilisation.txt", "personalities.txt",
+      JoinPath({"ctp2_data", "english", "gamedata", "gl_str.txt"})};
+  replaced.insert(replaced.end(), tables.begin(), tables.begin() + Failed);
+  const std::vector<std::string> not_replaced(tables.begin() + Failed, tables.end());
+  const std::vector<std::string> kept(temps.begin() + Failed, temps.end());
+
+  const std::string scenario = JoinPath({"Scenarios", "ANCIENT_MEDITERRANEAN_WARS", "scen0000"});
+  // The run shows a line of the file cut short after 120 characters; one long word is the
+  // hardest to wrap.
+  const std::string line = "CIV_PERSONALITY_MALE" + std::string(100, 'X') + "...";
+  return {
+      {"a replace refused among thirty tables",
+       messages::ReplacedPart(replaced, not_replaced, kept,
+                              Refused(platform::FileOp::Rename, temps[Failed], tables[Failed]))},
+      {"forty strategies lacking",
+       messages::Refused(
+           messages::Refusal::MissingStrategies,
+           {0, "", JoinPath({"ctp2_data", "default", "aidata", "strategies.txt"}), Strategies()})},
+      {"forty strategies lacking in a scenario",
+       messages::Refused(messages::Refusal::ScenarioMissingStrategies,
+                         {0, "", scenario, Strategies()})},
+      {"a value not in quotes on a long line",
+       messages::Refused(messages::Refusal::UnquotedValue, {123456, line, "", {}})},
+      {"a folder that refused, and a temporary file left",
+       messages::NothingChanged(Refused(platform::FileOp::Create, temps.back())) +
+           messages::LeftBehind(Refused(platform::FileOp::Delete, temps.front()))},
+  };
+}
