@@ -100,16 +100,15 @@ TEST(RunMessages, ListsOfMoreThanFiveNameFiveAndCountTheRest) {
                         " the new version; " + each.listed),
               std::string::npos)
         << both;
-    const std::string strategies = messages::Refused(
-        messages::Refusal::MissingStrategies,
-        {0, "", "strategies.txt", Numbered("t", each.count), "", "", ""});
+    const std::string strategies =
+        messages::Refused(messages::Refusal::MissingStrategies,
+                          {0, "", "strategies.txt", Numbered("t", each.count), "", "", ""});
     EXPECT_NE(strategies.find("'strategies.txt' does not define " + each.listed + ". "),
               std::string::npos)
         << strategies;
-    const std::string scenario =
-        messages::Refused(messages::Refusal::ScenarioMissingStrategies,
-                          {0, "", "Scenarios/SAMPLE/scen0000", Numbered("t", each.count), "",
-                           "", ""});
+    const std::string scenario = messages::Refused(
+        messages::Refusal::ScenarioMissingStrategies,
+        {0, "", "Scenarios/SAMPLE/scen0000", Numbered("t", each.count), "", "", ""});
     EXPECT_NE(scenario.find("which does not define " + each.listed + ". "), std::string::npos)
         << scenario;
   }
