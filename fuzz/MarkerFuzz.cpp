@@ -6,6 +6,7 @@
 // the output file must hold exactly the reference's output.
 
 #include "MarkerReference.h"
+#include "platform/memory/MemoryFiles.h"
 #include "rewrite/Marker.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,25 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string folder;
-std::string input_path;
-std::string output_path;
-
-void RemoveScratchFiles() {
-  unlink(input_path.c_str());
-  unlink(output_path.c_str());
-  rmdir(folder.c_str());
-}
-
-[[noreturn]] void Mismatch(const char* what, std::int64_t got, std::int64_t wanted) {
-  std::fprintf(stderr, "marker_fuzz: %s is %lld, the reference says %lld\n", what,
-               static_cast<long long>(got), static_cast<long long>(wanted));
-  std::abort();
-}
+// In the file system in memory that the file services of this target work on.
+const std::string input_path = "/marker-fuzz/input.txt";
+const std::string output_path = "/marker-fuzz/output.txt";
 
 void Check(bool holds, const char* what) {
   if (!holds) {
@@ -42,22 +30,10 @@ void Check(bool holds, const char* what) {
   }
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  Check(file != nullptr, "cannot write the input file");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  Check(file != nullptr, "cannot read the output file");
-  char block[65536];
-  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
-    bytes.append(block, got);
-  std::fclose(file);
-  return bytes;
+[[noreturn]] void Mismatch(const char* what, std::int64_t got, std::int64_t wanted) {
+  std::fprintf(stderr, "marker_fuzz: %s is %lld, the reference says %lld\n", what,
+               static_cast<long long>(got), static_cast<long long>(wanted));
+  std::abort();
 }
 
 // The input file, and the stretch of it that markers are taken from.
@@ -110,13 +86,8 @@ std::string MakeMarker(FuzzedDataProvider& in, const Input& input) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* base = std::getenv("TMPDIR");
-  folder = std::string(base && *base ? base : "/tmp") + "/quilmarch-marker-fuzz.XXXXXX";
-  Check(mkdtemp(folder.data()) != nullptr, "cannot make a scratch folder");
-  input_path = folder + "/input.txt";
-  output_path = folder + "/output.txt";
-  std::atexit(RemoveScratchFiles);
-  WriteFile(input_path, std::string(4 * FirstBlock, 'x'));
+  Check(platform::memory::PutFile(input_path, std::string(4 * FirstBlock, 'x')) == 0,
+        "cannot write the input file");
   platform::FileHandle probe = platform::FileOpen(input_path, 0, nullptr);
   Check(probe != nullptr, "cannot open the scratch file");
   FirstBlock = probe->Buffered().size();
@@ -127,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   const Input made = MakeInput(in);
   const std::string& input = made.bytes;
-  WriteFile(input_path, input);
+  Check(platform::memory::PutFile(input_path, input) == 0, "cannot write the input file");
 
   platform::FileHandle source = platform::FileOpen(input_path, 0, nullptr);
   platform::FileHandle dest = platform::FileCreate(output_path, nullptr);
@@ -169,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Check(!source->Error() && !dest->Error(), "an error was recorded on a sound file");
   Check(source->Close() && dest->Close(), "closing failed");
-  const std::string written = ReadFile(output_path);
+  std::string written;
+  Check(platform::memory::ReadFile(output_path, &written) == 0, "cannot read the output file");
   if (written != expected_output) {
     std::size_t at = 0;
     while (at < written.size() && at < expected_output.size() && written[at] == expected_output[at])

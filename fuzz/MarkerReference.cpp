@@ -1,6 +1,7 @@
 // The reference's calls, in a file of their own that the fuzz build leaves without coverage
-// instrumentation (see CMakeLists.txt): libFuzzer should steer by the real operations, and the
-// reference's byte-at-a-time loop would otherwise cost most of each run.
+// instrumentation and without the sanitizers (see CMakeLists.txt): libFuzzer should steer by
+// the real operations, the reference is the judge and not what is judged, and its
+// byte-at-a-time loop costs most of each run all the same.
 
 #include "MarkerReference.h"
 

@@ -6,24 +6,23 @@
 // and then its contents. The run must never crash or trip a sanitizer. When the model
 // completes, the run must close the window without a word and leave exactly the model's
 // files; when the model refuses, the run must show one error box and change nothing. Either
-// way nothing else may be left in the game folder.
+// way nothing else may be left in the game folder, and no file open. The game folder is in the
+// file system in memory (platform/memory/), so that a run costs no system call.
 
 #include "Installation.h"
 #include "Model.h"
+#include "platform/memory/MemoryFiles.h"
 #include "rewrite/Run.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using installation::Files;
 
 // The places further files may take: other languages, the strategies, and scenarios with and
@@ -46,8 +45,6 @@ const char* const Extra[] = {
     "Scenarios/SAMPLE/scen0000/spanish/gamedata/gl_str.txt",
     "ctp2_data/czech/gamedata/gl_str.txt",
 };
-
-fs::path game_folder;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "run_fuzz: %s\n", what.c_str());
@@ -99,21 +96,6 @@ std::string Describe(const RecordingHost& host) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* base = std::getenv("TMPDIR");
-  std::string folder = std::string(base && *base ? base : "/tmp") + "/quilmarch-run-fuzz.XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr)
-    Fail("cannot make the game folder");
-  game_folder = folder;
-  fs::current_path(game_folder);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(game_folder, ignored);
-  });
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::uint32_t seed = 0;
   std::size_t at = 0;
@@ -121,17 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     seed = seed << 8 | data[at];
   const Files old = Decode({reinterpret_cast<const char*>(data) + at, size - at});
 
-  for (const auto& entry : fs::directory_iterator(game_folder))
-    fs::remove_all(entry.path());
-  installation::Write(old, game_folder);
+  const installation::GameFolder game(old);
 
   const installation::Result expected = installation::Model(old, seed);
   RecordingHost host;
   RandomizationRun(host, seed);
 
-  const Files now = installation::Read(game_folder);
-  if (!installation::Unexpected(now, game_folder).empty())
-    Fail("left behind: " + installation::Unexpected(now, game_folder).front());
+  if (platform::memory::OpenFiles() != 0)
+    Fail("the run left " + std::to_string(platform::memory::OpenFiles()) + " files open");
+  const Files now = game.Now();
+  if (const auto left = installation::Unexpected(now, game.Root()); !left.empty())
+    Fail("left behind: " + left.front());
   if (expected.outcome == installation::Outcome::Completed) {
     if (!host.closed || !host.errors.empty() || !host.messages.empty())
       Fail("the model completes, the run showed: " + Describe(host));

@@ -111,6 +111,26 @@ std::vector<std::string> Named(const Choices& c) {
   return names;
 }
 
+// What some record names besides its island strategy, over every combination of the traits
+// that matter: the same for every installation, so gathered once in a process.
+const StrategyNames& NamedBesidesTheIsland() {
+  static const StrategyNames named = [] {
+    StrategyNames names;
+    std::int32_t choice[TPatternName::TraitCount] = {};
+    for (choice[0] = 0; choice[0] < ValueCount[0]; ++choice[0])
+      for (choice[1] = 0; choice[1] < ValueCount[1]; ++choice[1])
+        for (choice[2] = 0; choice[2] < ValueCount[2]; ++choice[2])
+          for (choice[3] = 0; choice[3] < ValueCount[3]; ++choice[3])
+            for (choice[4] = 0; choice[4] < ValueCount[4]; ++choice[4])
+              for (choice[5] = 0; choice[5] < ValueCount[5]; ++choice[5])
+                for (const std::string& name : Named(ChoicesOf(choice, "")))
+                  if (!name.empty()) // the island, which Discovery and the installation decide
+                    names.insert(name);
+    return names;
+  }();
+  return named;
+}
+
 } // namespace
 
 std::string GetStrategyPersonalityText(const TPerson& person, const StrategyNames& defined) {
@@ -151,17 +171,13 @@ std::string GetStrategyPersonalityText(const TPerson& person, const StrategyName
 std::vector<std::string> MissingStrategies(const StrategyNames& choosing,
                                            const StrategyNames& defined) {
   StrategyNames missing;
-  // Every combination of the traits that matter; Discovery decides the island strategy.
-  std::int32_t choice[TPatternName::TraitCount] = {};
-  for (choice[0] = 0; choice[0] < ValueCount[0]; ++choice[0])
-    for (choice[1] = 0; choice[1] < ValueCount[1]; ++choice[1])
-      for (choice[2] = 0; choice[2] < ValueCount[2]; ++choice[2])
-        for (choice[3] = 0; choice[3] < ValueCount[3]; ++choice[3])
-          for (choice[4] = 0; choice[4] < ValueCount[4]; ++choice[4])
-            for (choice[5] = 0; choice[5] < ValueCount[5]; ++choice[5])
-              for (const std::string& name :
-                   Named(ChoicesOf(choice, IslandFor(choice[2], choosing))))
-                if (!defined.contains(name))
-                  missing.insert(name);
+  for (const std::string& name : NamedBesidesTheIsland()) {
+    if (!defined.contains(name))
+      missing.insert(name);
+  }
+  for (int discovery = 0; discovery < ValueCount[TPerson::Discovery]; ++discovery) {
+    if (const char* island = IslandFor(discovery, choosing); !defined.contains(island))
+      missing.insert(island);
+  }
   return {missing.begin(), missing.end()};
 }

@@ -211,9 +211,9 @@ Stop Rewrite::CheckStrategies() {
     if (Stop stop = read(scenario.strategies, &own))
       return stop;
     if (auto missing = MissingStrategies(strategies_, own); !missing.empty())
-      return messages::Refused(Refusal::ScenarioMissingStrategies,
-                               {0, "", scenario.scenario, missing, "", "",
-                                platform::FolderOf(scenario.scenario)});
+      return messages::Refused(
+          Refusal::ScenarioMissingStrategies,
+          {0, "", scenario.scenario, missing, "", "", platform::FolderOf(scenario.scenario)});
   }
   return std::nullopt;
 }

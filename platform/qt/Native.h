@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <functional>
@@ -56,3 +57,7 @@ struct TNativeApplication {
 
 // Tells the application that Form has closed.
 void FormClosed(const TForm& Form);
+
+// A modal box with Text under Caption and an OK button, over the main window while it shows;
+// returns once it is dismissed, with the keyboard back where it was.
+void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Caption);

@@ -4,10 +4,6 @@
 
 #include <QDir>
 #include <QIcon>
-#include <QMessageBox>
-#include <QPointer>
-
-#include <cstdio>
 
 namespace {
 
@@ -25,32 +21,6 @@ QIcon ProgramIcon() {
     Icon.addFile(Folder.filePath(Name));
   }
   return Icon;
-}
-
-QWidget* MainWindow() {
-  const TForm* Main = Application->MainForm();
-  return Main != nullptr && Main->Visible() ? Main->Native()->Window.get() : nullptr;
-}
-
-void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Caption) {
-  if (QApplication::instance() == nullptr) {
-    // No desktop to show it on (Initialize itself failed): the text still reaches the user.
-    std::fprintf(stderr, "%s\n", Text.c_str());
-    return;
-  }
-  // The window waits as it did before the box: with the keyboard where it was. The window keeps
-  // that control even while it is not active, as between two boxes in a row.
-  QWidget* Owner = MainWindow();
-  const QPointer<QWidget> Focused = Owner != nullptr && Owner->focusWidget() != nullptr
-                                        ? Owner->focusWidget()
-                                        : QApplication::focusWidget();
-  QMessageBox Box(Icon, Caption, QString::fromLocal8Bit(Text), QMessageBox::Ok, Owner);
-  Box.setTextFormat(Qt::PlainText);
-  Box.exec();
-  if (Focused != nullptr) {
-    Focused->activateWindow();
-    Focused->setFocus(Qt::OtherFocusReason);
-  }
 }
 
 QString Title() {

@@ -7,6 +7,7 @@
 #include "platform/win32/WindowsApi.h"
 
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -69,3 +70,7 @@ TNativeApplication& NativeApplication();
 
 // Tells the application that Form has closed.
 void FormClosed(const TForm& Form);
+
+// A modal message box with Text under Caption (Flags as MessageBoxA takes them), over the main
+// window while it shows; returns once it is dismissed, with the keyboard back where it was.
+void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags);

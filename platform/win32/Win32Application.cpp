@@ -24,11 +24,6 @@ HICON ProgramIcon(HINSTANCE Instance) {
   return LoadIconA(nullptr, IDI_APPLICATION);
 }
 
-HWND OwnerWindow() {
-  const TForm* Main = Application->MainForm();
-  return Main != nullptr && Main->Visible() ? Main->Native()->Window.get() : nullptr;
-}
-
 // As the class library titles the application: the executable's name without its extension.
 std::string Title() {
   char Path[MAX_PATH] = {};
@@ -39,16 +34,6 @@ std::string Title() {
     Name.erase(Dot);
   }
   return Name;
-}
-
-void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
-  // The window waits as it did before the box: with the keyboard on the control that had it.
-  // Windows gives the activated owner the focus itself, not its control.
-  HWND Focused = GetFocus();
-  MessageBoxA(OwnerWindow(), Text.c_str(), Caption.c_str(), Flags);
-  if (Focused != nullptr && IsWindow(Focused)) {
-    SetFocus(Focused);
-  }
 }
 
 // The button of the form that Enter or Escape clicks: for Enter the focused button, or else

@@ -2,6 +2,27 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTextEdit>
+
+namespace {
+
+// The text the box displays: in its label, or in a text area that shows all of it where the
+// label would not fit the screen.
+QString Displayed(const QMessageBox& Box) {
+  for (const QTextEdit* Area : Box.findChildren<QTextEdit*>()) {
+    if (Area->isVisible())
+      return Area->toPlainText();
+  }
+  for (const QLabel* Label : Box.findChildren<QLabel*>()) {
+    if (Label->isVisible() && !Label->text().isEmpty())
+      return Label->text();
+  }
+  return {};
+}
+
+} // namespace
 
 ModalBoxes::ModalBoxes() {
   // Runs inside the box's own event loop, which keeps processing timers.
@@ -15,9 +36,13 @@ void ModalBoxes::Look() {
   if (Box == nullptr || !Box->isVisible()) {
     return;
   }
-  Shown_.push_back(
-      {Box->windowTitle(), Box->text(), Box->icon(), Box->standardButtons(), Box->isModal()});
-  if (QAbstractButton* Ok = Box->button(QMessageBox::Ok)) {
+  QAbstractButton* Ok = Box->button(QMessageBox::Ok);
+  const QRect OkRect = Ok != nullptr ? QRect(Ok->mapToGlobal(QPoint(0, 0)), Ok->size()) : QRect();
+
+  Shown_.push_back({Box->windowTitle(), Box->text(), Displayed(*Box), Box->icon(),
+                    Box->standardButtons(), Box->isModal(), Box->frameGeometry(), OkRect,
+                    Box->screen()->availableGeometry()});
+  if (Ok != nullptr) {
     Ok->click();
   } else {
     Box->reject();

@@ -4,6 +4,7 @@
 // it with its OK button, so that a test can click "Yes" and then look at what appeared.
 
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -12,9 +13,16 @@
 struct ShownBox {
   QString Title;
   QString Text;
+  // What the box displays of it, where a player can read or scroll to it.
+  QString Displayed;
   QMessageBox::Icon Icon;
   QMessageBox::StandardButtons Buttons;
   bool Modal;
+  // Where it stood, frame included, where its OK button was, and the part of its screen that
+  // windows may use, all in the screen's coordinates.
+  QRect Frame;
+  QRect Ok;
+  QRect Screen;
 };
 
 class ModalBoxes {

@@ -1,6 +1,7 @@
 // The toolkit's Qt backend: click dispatch with the class library's handling of exceptions,
 // the message boxes, and the event loop that the main form's closing ends.
 
+#include "LongestBoxes.h"
 #include "ModalBoxes.h"
 
 #include "platform/Ui.h"
@@ -8,9 +9,11 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -60,6 +63,7 @@ private slots:
   void exceptionFromAClickIsShownAndTheLoopGoesOn_data();
   void exceptionFromAClickIsShownAndTheLoopGoesOn();
   void messageBoxesAreModalWithOkOnly();
+  void theLongestBoxesFitTheScreen();
   void onlyTheMainFormEndsRun();
   void closeOfAHiddenFormDoesNothing();
 };
@@ -132,6 +136,45 @@ void ToolkitTest::messageBoxesAreModalWithOkOnly() {
   // A text is shown as it is, never as markup.
   Application->MessageBox("<b>not bold</b>", "Error", mbIconError);
   QCOMPARE(Boxes.Shown().back().Text, QStringLiteral("<b>not bold</b>"));
+}
+
+// Every box of a run, however much it has to say, stands on the screen with its OK button, so
+// that the player can read it and dismiss it. tests/app/CMakeLists.txt runs this also on a
+// small screen (QUILMARCH_EXPECTED_SCREEN says which).
+void ToolkitTest::theLongestBoxesFitTheScreen() {
+  OwnApplication Own;
+  Own.Form->Show();
+  const QRect Screen = QGuiApplication::primaryScreen()->geometry();
+  if (const char* Expected = std::getenv("QUILMARCH_EXPECTED_SCREEN")) {
+    QCOMPARE(QStringLiteral("%1x%2").arg(Screen.width()).arg(Screen.height()),
+             QString::fromLatin1(Expected));
+  }
+  ModalBoxes Boxes;
+  const std::vector<LongBox> Texts = LongestBoxes();
+  for (const LongBox& Each : Texts) {
+    Application->MessageBox(Each.text, "Error", mbIconError);
+    ShowMessage(Each.text);
+  }
+  QCOMPARE(Boxes.Shown().size(), 2 * Texts.size());
+  for (std::size_t I = 0; I < Boxes.Shown().size(); ++I) {
+    const ShownBox& Box = Boxes.Shown()[I];
+    const LongBox& Each = Texts[I / 2];
+    const QString Where = QStringLiteral("%1 (%2): box at %3,%4 %5x%6, OK at %7,%8 on %9x%10")
+                              .arg(QString::fromStdString(Each.name))
+                              .arg(I % 2 == 0 ? "error box" : "plain message")
+                              .arg(Box.Frame.x())
+                              .arg(Box.Frame.y())
+                              .arg(Box.Frame.width())
+                              .arg(Box.Frame.height())
+                              .arg(Box.Ok.x())
+                              .arg(Box.Ok.y())
+                              .arg(Box.Screen.width())
+                              .arg(Box.Screen.height());
+    QCOMPARE(Box.Displayed, QString::fromStdString(Each.text)); // all of it, nothing cut
+    QVERIFY2(!Box.Ok.isEmpty(), qPrintable(Where));
+    QVERIFY2(Box.Screen.contains(Box.Frame), qPrintable(Where));
+    QVERIFY2(Box.Screen.contains(Box.Ok), qPrintable(Where));
+  }
 }
 
 void ToolkitTest::onlyTheMainFormEndsRun() {

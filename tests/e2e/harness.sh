@@ -79,14 +79,17 @@ centred_in() {
 }
 
 # Openbox, Debian's, as the window manager of $DISPLAY, with its own default settings (none of
-# the user's), until stop_openbox. $1 is a scratch folder for it.
-openbox_pid=
+# the user's), until stop_openbox. $1 is a scratch folder for it. It writes down what it does
+# with the focus, for a failure report (openbox_focus_log).
+openbox_pid=''
+openbox_log=
 start_openbox() {
   mkdir -p "$1/openbox-config"
-  XDG_CONFIG_HOME="$1/openbox-config" openbox --sm-disable >"$1/openbox.log" 2>&1 &
+  openbox_log=$1/openbox.log
+  XDG_CONFIG_HOME="$1/openbox-config" openbox --sm-disable --debug-focus >"$openbox_log" 2>&1 &
   openbox_pid=$!
   wait_for 30 openbox_manages ||
-    fail "openbox did not take over the display; its output: $(cat "$1/openbox.log")"
+    fail "openbox did not take over the display; its output: $(cat "$openbox_log")"
 }
 openbox_manages() {
   kill -0 "$openbox_pid" 2>/dev/null || return 1
@@ -96,6 +99,8 @@ openbox_manages() {
 }
 stop_openbox() {
   if [ -n "$openbox_pid" ]; then
+    # A stopped one (a test pauses it) would not take the TERM before it goes on.
+    kill -CONT "$openbox_pid" 2>/dev/null || true
     kill "$openbox_pid" 2>/dev/null || true
     wait "$openbox_pid" 2>/dev/null || true
     openbox_pid=
@@ -185,18 +190,67 @@ describe_xvfb() {
   fi
 }
 
-# Presses Alt+F4, which closes the window with the keyboard's focus (by the window manager's key
-# binding, or by Wine's own without one), and waits up to ten seconds for the program to end
-# (the script's ended). Under load the press has, rarely, reached no window although the window
-# had the focus; then it is pressed once more, and said so. Fails when the program has not ended
-# after that either.
+# The last of what openbox wrote down about the focus, for a failure report.
+openbox_focus_log() {
+  [ -n "$openbox_log" ] && [ -s "$openbox_log" ] || return 0
+  echo "openbox on the focus, last:"
+  grep -F '(FOCUS)' "$openbox_log" | tail -n 25 | sed 's/^Openbox-Debug: (FOCUS) /  /'
+}
+
+# Presses Alt+F4 once, which closes the window with the keyboard's focus (by the window manager's
+# key binding, or by Wine's own without one), and waits up to ten seconds for the program to end
+# (the script's ended). A program still running then has not had the press: says where the
+# keyboard was and what the window manager did, and fails.
 close_with_alt_f4() {
   xdotool key alt+F4
   wait_for 10 ended && return 0
   local focus
   focus=$(xdotool getwindowfocus 2>/dev/null || true)
   echo "$1: the program did not end on Alt+F4 within ten seconds (focus $focus, active" \
-    "window $(active_window)); pressing it once more" >&2
-  xdotool key alt+F4
-  wait_for 50 ended
+    "window $(active_window))" >&2
+  openbox_focus_log >&2
+  return 1
+}
+
+# Whether a window titled $1 shows (box_shown), or none does (box_gone).
+box_shown() { [ -n "$(window_named "$1")" ]; }
+box_gone() { [ -z "$(window_named "$1")" ]; }
+
+# Where the keyboard's focus is, for a failure report: the window and its name.
+focus_described() {
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) || {
+    echo "no window"
+    return 0
+  }
+  echo "window $focus ($(xdotool getwindowname "$focus" 2>/dev/null || echo "no name"))"
+}
+
+# Waits for the box titled $1 and for it to have the keyboard: a player sees it and can answer.
+# With $2, a window of the same program: the keyboard may be there too, for a program under
+# Wine without a window manager. Wine hands every key it gets to the control that has the
+# keyboard in Windows' terms, the box's OK button, whichever of its windows the display gave the
+# key to; and it asks the display for the focus with times of its own, which the display at
+# times refuses for a new box, so that the focus stays with the window it owns.
+box_has_keyboard() {
+  local box
+  wait_for 30 box_shown "$1" || fail "no box '$1'"
+  box=$(window_named "$1")
+  [ -n "$box" ] || fail "the box '$1' went as soon as it had appeared"
+  wait_for 10 box_or_owner_focused "$box" "${2:-}" ||
+    fail "the box '$1' ($box) did not get the keyboard; it is with $(focus_described)"
+}
+
+box_or_owner_focused() { has_focus "$1" || { [ -n "$2" ] && has_focus "$2"; }; }
+
+# With gl_str.txt missing, "Yes" shows a plain message under the program's name first, and the
+# error box only once it is dismissed. This dismisses the plain message with Enter and returns
+# once the error box has the keyboard, for the script to press Enter there. $1 as $2 of
+# box_has_keyboard.
+dismiss_the_plain_message() {
+  box_has_keyboard '^quilmarch$' "${1:-}"
+  box_shown '^Error$' && fail "the error box came before the plain message was dismissed"
+  xdotool key Return
+  wait_for 10 box_gone '^quilmarch$' || fail "the plain message stayed after Enter"
+  box_has_keyboard '^Error$' "${1:-}"
 }

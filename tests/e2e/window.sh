@@ -3,7 +3,10 @@
 # scratch copy of a game folder, clicks "Yes" with xdotool (in further copies "No", and the
 # frame's close button), waits for it to exit, and checks exit code 0 and what became of the
 # three data files. First without a window manager, then under openbox, where the framed window
-# must also stand centred on the desktop, and Alt+F4 closes it as "No" does.
+# must also stand centred on the desktop, and Alt+F4 closes it as "No" does. In the copies
+# without gl_str.txt the run stops with two boxes, each dismissed with Enter, and then the
+# keyboard must work in the window at once: Tab moves to "No" and Space presses it, Space on
+# "Yes" runs again, and one Alt+F4 closes the window.
 #
 #   tests/e2e/window.sh BUILD GAME_FOLDER
 #
@@ -64,15 +67,38 @@ frame_centred() {
   frame=$(framed "$1") && centred_in "$frame" "$(work_area)"
 }
 
-# One player's session: start the program in a fresh copy of the game, act on its window (click
-# at x, or "frame": close it as a window manager does, or "alt-f4": press Alt+F4 for the window
-# manager), wait for the program to end, and judge the folder.
+# For a session (its window, name, folder and stopped): a click on the window's buttons at x $1;
+# and, after the error box of a missing gl_str.txt was dismissed with Enter, that it went, that
+# the window stayed, and that the run changed nothing.
+click_at() { xdotool mousemove --window "$window" "$1" "$buttons_y" click 1; }
+last_box_dismissed() {
+  wait_for 10 box_gone '^Error$' || fail "$name: the error box stayed after Enter"
+  running || fail "$name: the program ended at a missing file"
+  "$game_check" unchanged "$stopped" "$folder" || fail "$name: the stopped run changed files"
+}
+
+# One player's session: start the program in a fresh copy of the game, act on its window, wait
+# for the program to end, and judge the folder. The actions: click at x; "frame": close it as a
+# window manager does; "alt-f4": press Alt+F4 for the window manager; and, in a game without
+# gl_str.txt, "boxes-tab-no": Space on "Yes", the two boxes, then Tab and Space; "boxes-space-yes":
+# click "Yes", the two boxes, put gl_str.txt back and press Space; "boxes-alt-f4": click "Yes",
+# the two boxes, then one Alt+F4, pressed while the window manager is stopped.
 session() {
   local name=$1 action=$2 verdict=$3
   local before="$scratch/$name/before" folder="$scratch/$name/game"
   mkdir -p "$before" "$folder"
   cp -R "$game/." "$before/"
   cp -R "$game/." "$folder/"
+  # Without the English table: a run stops at it and must leave the folder as it is (stopped);
+  # the one after it, in boxes-space-yes, has it back.
+  local table=ctp2_data/english/gamedata/gl_str.txt stopped="$scratch/$name/stopped"
+  if [ "${action#boxes-}" != "$action" ]; then
+    mkdir -p "$stopped"
+    cp -R "$game/." "$stopped/"
+    rm "$stopped/$table"
+    mv "$folder/$table" "$scratch/$name/gl_str.txt"
+    [ "$action" = boxes-space-yes ] || before=$stopped
+  fi
 
   # The run seeds from the clock's seconds: the judge tries every second the program lived.
   local started
@@ -103,13 +129,47 @@ session() {
     echo "window e2e: $name: frame $(framed "$window") centred in $(work_area)"
     wait_for 10 managed_and_focused "$window" ||
       fail "$name: openbox did not activate the window and give it the keyboard"
+  else
+    wait_for 10 has_focus "$window" || fail "$name: the window did not get the keyboard"
   fi
   case "$action" in
   frame) "$frame_close" "$window" ;;
   alt-f4)
     close_with_alt_f4 "window e2e: $name" || fail "$name: the program did not end on Alt+F4"
     ;;
-  *) xdotool mousemove --window "$window" "$action" "$buttons_y" click 1 ;;
+  boxes-tab-no)
+    xdotool key space # the window opens with the keyboard on "Yes"
+    dismiss_the_plain_message
+    xdotool key Return
+    last_box_dismissed
+    xdotool key Tab space
+    ;;
+  boxes-space-yes)
+    click_at "$yes_x"
+    dismiss_the_plain_message
+    xdotool key Return
+    last_box_dismissed
+    mv "$scratch/$name/gl_str.txt" "$folder/$table"
+    xdotool key space
+    ;;
+  boxes-alt-f4)
+    click_at "$yes_x"
+    dismiss_the_plain_message
+    # A window manager slower than the player, as on a busy machine: stopped while the last box
+    # is dismissed and Alt+F4 pressed, it acts on the press only afterwards, and must then find
+    # the window with the keyboard, given back by the program as the box went.
+    kill -STOP "$openbox_pid"
+    xdotool key Return
+    last_box_dismissed
+    # Once xdotool has asked the display where the pointer is, the display has had the press.
+    xdotool key alt+F4 getmouselocation >/dev/null
+    kill -CONT "$openbox_pid"
+    wait_for 10 ended || {
+      openbox_focus_log >&2
+      fail "$name: one Alt+F4 after the boxes did not close the window within ten seconds"
+    }
+    ;;
+  *) click_at "$action" ;;
   esac
 
   wait_for 60 ended || fail "$name: the program did not end after the $action"
@@ -129,10 +189,14 @@ session() {
 session yes "$yes_x" rewritten
 session no "$no_x" unchanged
 session frame frame unchanged
+session boxes-tab-no boxes-tab-no unchanged
+session boxes-space-yes boxes-space-yes rewritten
 
 # Under openbox, which frames the window and closes it on Alt+F4.
 start_openbox "$scratch"
 session openbox-yes "$yes_x" rewritten
 session openbox-no "$no_x" unchanged
 session openbox-alt-f4 alt-f4 unchanged
+session openbox-boxes-tab-no boxes-tab-no unchanged
+session openbox-boxes-alt-f4 boxes-alt-f4 unchanged
 stop_openbox

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 
 #include "Names.h"
+#include "Storage.h"
 #include "Syntax.h"
 
 #include <initializer_list>
@@ -484,7 +485,7 @@ const std::filesystem::path kSampleRoot = std::filesystem::absolute(QUILMARCH_SA
 } // namespace
 
 Files SampleGame() {
-  static const Files sample = Read(kSampleRoot);
+  static const Files sample = ReadFrom(DiskStorage, kSampleRoot);
   return sample;
 }
 

@@ -1,8 +1,9 @@
 #include "Installation.h"
 
+#include "Storage.h"
+
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -37,30 +38,21 @@ std::string FileName(const std::string& path) {
 }
 
 void Write(const Files& files, const fs::path& root) {
-  for (const auto& [path, bytes] : files) {
-    const fs::path where = root / fs::path(path).make_preferred();
-    fs::create_directories(where.parent_path());
-    std::ofstream out(where, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
-      throw std::runtime_error("cannot write " + where.string());
+  for (const auto& [path, bytes] : files)
+    TestStorage.PutFile(root / fs::path(path).make_preferred(), bytes);
+}
+
+Files ReadFrom(const Storage& storage, const fs::path& root) {
+  Files files;
+  for (const Storage::Entry& entry : storage.Below(root)) {
+    if (entry.kind == Storage::Entry::File)
+      files[entry.path] = storage.Contents(root / fs::path(entry.path).make_preferred());
   }
+  return files;
 }
 
 Files Read(const fs::path& root) {
-  Files files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.is_symlink())
-      continue;
-    // In one piece: the sweeps read large installations hundreds of times.
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(entry.file_size()), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in || in.peek() != std::ifstream::traits_type::eof())
-      throw std::runtime_error("cannot read " + entry.path().string());
-    files[fs::relative(entry.path(), root).generic_string()] = std::move(bytes);
-  }
-  return files;
+  return ReadFrom(TestStorage, root);
 }
 
 std::vector<std::string> Temporaries(const Files& files) {
@@ -80,14 +72,14 @@ std::vector<std::string> Unexpected(const Files& expected, const fs::path& root)
       folders.insert(path.substr(0, slash));
   }
   std::vector<std::string> unexpected;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string path = fs::relative(entry.path(), root).generic_string();
+  for (const Storage::Entry& entry : TestStorage.Below(root)) {
+    const std::string& path = entry.path;
     // A run that stops may leave folders of the backup that it made for copies to come.
-    const bool known = entry.is_symlink()        ? false
-                       : entry.is_regular_file() ? expected.contains(path)
-                       : entry.is_directory()    ? folders.contains(path) || path == BackupFolder ||
-                                                    path.starts_with(BackupOf(""))
-                                              : false;
+    const bool known =
+        entry.kind == Storage::Entry::File ? expected.contains(path)
+        : entry.kind == Storage::Entry::Folder
+            ? folders.contains(path) || path == BackupFolder || path.starts_with(BackupOf(""))
+            : false;
     if (!known)
       unexpected.push_back(path);
   }
@@ -117,7 +109,7 @@ std::string FirstDifference(const Files& actual, const Files& expected) {
   return "";
 }
 
-ScratchFolder::ScratchFolder() : ScratchFolder(fs::temp_directory_path()) {}
+ScratchFolder::ScratchFolder() : ScratchFolder(TestStorage.TemporaryFolder()) {}
 
 ScratchFolder::ScratchFolder(const fs::path& parent) {
   std::random_device device;
@@ -125,8 +117,8 @@ ScratchFolder::ScratchFolder(const fs::path& parent) {
                                       std::chrono::steady_clock::now().time_since_epoch().count()));
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path candidate = parent / ("quilmarch-installation-" + std::to_string(pick()));
-    if (fs::create_directory(candidate)) {
-      path_ = fs::absolute(candidate);
+    if (TestStorage.MakeFolders(candidate)) {
+      path_ = TestStorage.Absolute(candidate);
       return;
     }
   }
@@ -134,24 +126,20 @@ ScratchFolder::ScratchFolder(const fs::path& parent) {
 }
 
 ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (entered_)
-    fs::current_path(previous_, ignored);
-  // Tests take rights away; give them back, folders before what they hold, so that everything
-  // can be removed.
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  for (auto it = fs::recursive_directory_iterator(path_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (!it->is_symlink(ignored))
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  if (entered_) {
+    try {
+      TestStorage.ChangeFolder(previous_);
+    } catch (...) {
+      // Left where it was: the folder goes anyway.
+    }
   }
-  fs::remove_all(path_, ignored);
+  TestStorage.RemoveAll(path_);
 }
 
 void ScratchFolder::Enter() {
   if (!entered_)
-    previous_ = fs::current_path();
-  fs::current_path(path_);
+    previous_ = TestStorage.CurrentFolder();
+  TestStorage.ChangeFolder(path_);
   entered_ = true;
 }
 

@@ -2,7 +2,9 @@
 
 // A game installation as the tests see it: every file of a game folder, by its path relative
 // to the folder (parts joined with '/', whatever the platform), with its exact bytes. Written
-// to a folder and read back whole, so that a test can compare everything a run left.
+// to a folder and read back whole, so that a test can compare everything a run left: on the
+// disk, or in the file system in memory for a test linked to installation_support_in_memory
+// (Storage.h).
 
 #include <filesystem>
 #include <map>
@@ -39,6 +41,9 @@ std::string FileName(const std::string& path);
 void Write(const Files& files, const std::filesystem::path& root);
 // Every regular file below root (links are not followed), by '/'-separated relative path.
 Files Read(const std::filesystem::path& root);
+struct Storage;
+// The same from storage, wherever the test keeps its installations (Storage.h).
+Files ReadFrom(const Storage& storage, const std::filesystem::path& root);
 
 // The paths whose file name begins with "~": temporary files of a run (the lock is none).
 std::vector<std::string> Temporaries(const Files& files);

@@ -68,12 +68,50 @@ TEST(RunMessages, SayWhatWasPutBack) {
   EXPECT_TRUE(Says(messages::PutBack(error, true), "safely on disk"));
 }
 
-TEST(RunMessages, ListFiveNamesAtMost) {
-  EXPECT_EQ(messages::Listed({"a"}), "a");
-  EXPECT_EQ(messages::Listed({"a", "b"}), "a and b");
-  EXPECT_EQ(messages::Listed({"a", "b", "c", "d", "e"}), "a, b, c, d and e");
-  EXPECT_EQ(messages::Listed({"a", "b", "c", "d", "e", "f"}), "a, b, c, d, e and 1 more");
-  EXPECT_EQ(messages::Listed(std::vector<std::string>(30, "x")), "x, x, x, x, x and 25 more");
+// Names "t1" ... "tN".
+std::vector<std::string> Numbered(const std::string& stem, int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i)
+    names.push_back(stem + std::to_string(i));
+  return names;
+}
+
+// A box names five files or strategies at most, so that it fits a small screen.
+TEST(RunMessages, ListsOfMoreThanFiveNameFiveAndCountTheRest) {
+  const struct {
+    int count;
+    std::string listed;
+  } cases[] = {
+      {1, "t1"},
+      {2, "t1 and t2"},
+      {5, "t1, t2, t3, t4 and t5"},
+      {6, "t1, t2, t3, t4, t5 and 1 more"},
+      {30, "t1, t2, t3, t4, t5 and 25 more"},
+  };
+  const platform::FileError error =
+      Failed(FileOp::Rename, platform::sys::FaultCode(FileOp::Rename));
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.count);
+    EXPECT_EQ(messages::Listed(Numbered("t", each.count)), each.listed);
+    // Where the player must act on every file, the box says so by rule.
+    const std::string both = messages::PutBackFailed(error, error, Numbered("t", each.count),
+                                                     Numbered("t", each.count), {}, {"~t1"});
+    EXPECT_NE(both.find("\n\n" + each.listed + (each.count == 1 ? " has" : " have") +
+                        " the new version; " + each.listed),
+              std::string::npos)
+        << both;
+    const std::string strategies =
+        messages::Refused(messages::Refusal::MissingStrategies,
+                          {0, "", "strategies.txt", Numbered("t", each.count), "", "", ""});
+    EXPECT_NE(strategies.find("'strategies.txt' does not define " + each.listed + ". "),
+              std::string::npos)
+        << strategies;
+    const std::string scenario = messages::Refused(
+        messages::Refusal::ScenarioMissingStrategies,
+        {0, "", "Scenarios/SAMPLE/scen0000", Numbered("t", each.count), "", "", ""});
+    EXPECT_NE(scenario.find("which does not define " + each.listed + ". "), std::string::npos)
+        << scenario;
+  }
 }
 
 TEST(RunMessages, NotFoundIsTheGamesOwnWording) {

@@ -7,14 +7,20 @@
 #   tests/windows/ProgramEndToEnd.sh SESSION PROGRAM GAME_CHECK PLACEMENT GAME_FOLDER
 #
 # SESSION is one of
-#   yes          click "Yes": the files are rewritten consistently
-#   no           click "No": the files stay byte-identical
-#   alt-f4       close the window with Alt+F4: as "No"
-#   missing-gl   without gl_str.txt, click "Yes": the plain message and then the error box,
-#                the window stays, nothing is changed; then "No"
-# and openbox-yes, openbox-no, openbox-alt-f4 do the same under Debian's openbox, started and
-# stopped here, which frames the window (Wine lets it, for quilmarch.exe only) and closes it on
-# Alt+F4. PROGRAM is the built quilmarch.exe, GAME_CHECK the cross-built game_check.exe (the
+#   yes                   click "Yes": the files are rewritten consistently
+#   no                    click "No": the files stay byte-identical
+#   alt-f4                close the window with Alt+F4: as "No"
+#   missing-gl            without gl_str.txt, click "Yes": the plain message and then the error
+#                         box, each dismissed with Enter; the window stays, nothing is changed;
+#                         then "No"
+#   missing-gl-alt-f4     the same, then one Alt+F4 closes the window
+#   missing-gl-tab-no     the same, started with Space on "Yes", then Tab and Space: "No"
+#   missing-gl-space-yes  the same, then gl_str.txt put back and Space: "Yes" runs again
+# and openbox-yes, openbox-no, openbox-alt-f4, openbox-missing-gl-alt-f4 do the same under
+# Debian's openbox, started and stopped here, which frames the window (Wine lets it, for
+# quilmarch.exe only) and closes it on Alt+F4. After the boxes every key is pressed once the
+# window has the keyboard back: where a window manager gives it, Wine waits for the manager.
+# PROGRAM is the built quilmarch.exe, GAME_CHECK the cross-built game_check.exe (the
 # judge of tests/app), PLACEMENT the cross-built window_placement.exe (where Windows has put the
 # window), GAME_FOLDER the game to copy (examples/game).
 #
@@ -66,8 +72,6 @@ stop() {
 }
 trap stop EXIT
 
-shown() { [ -n "$(window_named "$1")" ]; }
-gone() { [ -z "$(window_named "$1")" ]; }
 running() { kill -0 "$program_pid" 2>/dev/null; }
 ended() { ! running; }
 
@@ -106,14 +110,21 @@ before="$scratch/before" folder="$scratch/game"
 mkdir -p "$before" "$folder"
 cp -R "$game/." "$before/"
 cp -R "$game/." "$folder/"
-if [ "$action" = missing-gl ]; then
-  rm "$before/ctp2_data/english/gamedata/gl_str.txt" "$folder/ctp2_data/english/gamedata/gl_str.txt"
+# Without the English table a run stops and must leave the folder as it is ("stopped"); the
+# run after the boxes, in missing-gl-space-yes, has the table back.
+table=ctp2_data/english/gamedata/gl_str.txt stopped="$scratch/stopped"
+if [ "${action#missing-gl}" != "$action" ]; then
+  mkdir -p "$stopped"
+  cp -R "$game/." "$stopped/"
+  rm "$stopped/$table"
+  mv "$folder/$table" "$scratch/gl_str.txt"
+  [ "$action" = missing-gl-space-yes ] || before=$stopped
 fi
 
 started=$(date +%s)
 (cd "$folder" && exec wine "$program") >"$scratch/program.log" 2>&1 &
 program_pid=$!
-appeared_or_ended() { shown "$title" || ended; }
+appeared_or_ended() { box_shown "$title" || ended; }
 wait_for 60 appeared_or_ended || fail "the window did not appear within a minute"
 if ended; then
   status=0
@@ -158,35 +169,58 @@ click() {
   xdotool mousemove --window "$window" "$1" "$buttons_y" click 1
 }
 
-# Dismisses the message box titled $1 with Enter, once it has the keyboard.
-dismiss() {
-  local box
-  box=$(window_named "$1")
-  [ -n "$box" ] || fail "the box '$1' went before it was dismissed"
-  wait_for 10 has_focus "$box" || fail "the box '$1' did not get the keyboard"
-  xdotool key Return
-  wait_for 10 gone "$1" || fail "the box '$1' stayed after Enter"
+# The window has the keyboard: Wine has given it the focus, or the window manager has.
+window_has_keyboard() {
+  if [ -n "$openbox_pid" ]; then
+    managed_and_focused "$window"
+  else
+    has_focus "$window"
+  fi
 }
 
+# With gl_str.txt missing, after "Yes": the plain message and then the error box, each
+# dismissed with Enter; the window stays with the keyboard, and nothing has changed.
+dismiss_the_boxes() {
+  dismiss_the_plain_message "$window"
+  xdotool key Return
+  wait_for 10 box_gone '^Error$' || fail "the box '^Error$' stayed after Enter"
+  running || fail "the program ended at a missing file"
+  box_shown "$title" || fail "the window closed at a missing file"
+  diff -r "$stopped" "$folder" >&2 || fail "the stopped run changed the game folder"
+  wait_for 10 window_has_keyboard ||
+    fail "the window did not get the keyboard back after the boxes; it is with $(focus_described)"
+}
+
+# A player acts once the window is there to act on: shown, active, with the keyboard.
+wait_for 10 window_has_keyboard ||
+  fail "the window did not get the keyboard; it is with $(focus_described)"
 case "$action" in
 yes) click "$yes_x" ;;
 no) click "$no_x" ;;
 alt-f4)
-  wait_for 10 has_focus "$window" || fail "the window did not get the keyboard"
   close_with_alt_f4 "quilmarch.exe e2e: $session" || fail "the program did not end on Alt+F4"
   ;;
 missing-gl)
   click "$yes_x"
-  # The plain message comes first, under the program's name, and the error box only after it.
-  wait_for 30 shown '^quilmarch$' || fail "no plain message"
-  shown '^Error$' && fail "the error box came before the plain message was dismissed"
-  dismiss '^quilmarch$'
-  wait_for 30 shown '^Error$' || fail "no error box after the plain message"
-  dismiss '^Error$'
-  running || fail "the program ended at a missing file"
-  shown "$title" || fail "the window closed at a missing file"
-  untouched
+  dismiss_the_boxes
   click "$no_x"
+  ;;
+missing-gl-alt-f4)
+  click "$yes_x"
+  dismiss_the_boxes
+  close_with_alt_f4 "quilmarch.exe e2e: $session" ||
+    fail "one Alt+F4 after the boxes did not close the window"
+  ;;
+missing-gl-tab-no)
+  xdotool key space # the window opens with the keyboard on "Yes"
+  dismiss_the_boxes
+  xdotool key Tab space
+  ;;
+missing-gl-space-yes)
+  click "$yes_x"
+  dismiss_the_boxes
+  mv "$scratch/gl_str.txt" "$folder/$table"
+  xdotool key space
   ;;
 *)
   echo "unknown session $session" >&2
@@ -200,8 +234,8 @@ wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit code $status"
 case "$action" in
-yes) judge rewritten "$started" "$(date +%s)" ;;
-missing-gl) untouched ;; # game_check judges complete games only
+yes | missing-gl-space-yes) judge rewritten "$started" "$(date +%s)" ;;
+missing-gl*) untouched ;; # game_check judges complete games only
 *) judge unchanged ;;
 esac
 echo "quilmarch.exe e2e: $session: exit code 0, data files as they must be"

@@ -1,6 +1,7 @@
 // The Win32 backend of the window toolkit, driven through its own event loop: focus, the Tab
 // chain, Enter and Escape, the read-only note, placement, closing and exceptions.
 
+#include "ModalBoxes.h"
 #include "Pump.h"
 #include "WindowText.h"
 
@@ -66,60 +67,6 @@ void Press(UINT Key) {
   }
   PostMessageA(Focus, WM_KEYUP, Key, Down | (1u << 30) | (1u << 31));
   Pump();
-}
-
-// What a message box showed, read from its window.
-struct SeenBox {
-  bool Seen = false;
-  std::string Caption;
-  std::vector<std::string> Texts;
-  HWND Owner = nullptr;
-  HICON Icon = nullptr;
-};
-
-// Runs Action, which is to show one modal message box on this thread; another thread waits
-// for the box, reads it and dismisses it with its OK button.
-SeenBox WhileBoxShows(const std::function<void()>& Action) {
-  SeenBox Box;
-  const DWORD Thread = GetCurrentThreadId();
-  std::thread Watcher([&Box, Thread] {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < Deadline) {
-      HWND Found = nullptr;
-      EnumThreadWindows(
-          Thread,
-          [](HWND Window, LPARAM Found) -> BOOL {
-            if (IsWindowVisible(Window) && ClassOf(Window) == "#32770") {
-              *reinterpret_cast<HWND*>(Found) = Window;
-              return FALSE;
-            }
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&Found));
-      if (Found != nullptr) {
-        Box.Seen = true;
-        Box.Caption = TextOf(Found);
-        Box.Owner = GetWindow(Found, GW_OWNER);
-        for (HWND Child = GetWindow(Found, GW_CHILD); Child != nullptr;
-             Child = GetWindow(Child, GW_HWNDNEXT)) {
-          if (ClassOf(Child) != "Static") {
-            continue;
-          }
-          if ((GetWindowLongA(Child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            Box.Icon = reinterpret_cast<HICON>(SendMessageA(Child, STM_GETICON, 0, 0));
-          } else if (!TextOf(Child).empty()) {
-            Box.Texts.push_back(TextOf(Child));
-          }
-        }
-        PostMessageA(Found, WM_COMMAND, IDOK, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
-  Action();
-  Watcher.join();
-  return Box;
 }
 
 class Win32Ui : public ::testing::Test {

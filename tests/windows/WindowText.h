@@ -7,8 +7,8 @@
 #include <string>
 
 inline std::string TextOf(HWND Window) {
-  char Text[2048] = {};
-  GetWindowTextA(Window, Text, sizeof Text);
+  std::string Text(static_cast<std::size_t>(GetWindowTextLengthA(Window)) + 1, '\0');
+  Text.resize(static_cast<std::size_t>(GetWindowTextA(Window, Text.data(), Text.size())));
   return Text;
 }
 

@@ -1,0 +1,7 @@
+#include "Storage.h"
+
+namespace installation {
+
+const Storage& TestStorage = DiskStorage;
+
+} // namespace installation

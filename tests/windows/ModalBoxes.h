@@ -1,0 +1,91 @@
+#pragma once
+
+// Watches the modal message box a test provokes on its own thread: another thread waits for the
+// box, reads what it shows and where it stands, and dismisses it with its OK button.
+
+#include "WindowText.h"
+
+#include "platform/win32/WindowsApi.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// What a message box showed, read from its window.
+struct SeenBox {
+  bool Seen = false;
+  std::string Caption;
+  std::vector<std::string> Texts; // that the player can read in it
+  HWND Owner = nullptr;
+  HICON Icon = nullptr;
+  // Where it stood, frame included, where its OK button and its icon were, and the work area
+  // of its monitor, all on the screen.
+  RECT Frame{};
+  RECT Ok{};
+  RECT IconPlace{}; // empty without an icon
+  RECT WorkArea{};
+};
+
+// Runs Action, which is to show one modal message box on this thread, and returns what the
+// box showed; Seen stays false when none came within 20 seconds.
+inline SeenBox WhileBoxShows(const std::function<void()>& Action) {
+  SeenBox Box;
+  const DWORD Thread = GetCurrentThreadId();
+  std::thread Watcher([&Box, Thread] {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < Deadline) {
+      HWND Found = nullptr;
+      EnumThreadWindows(
+          Thread,
+          [](HWND Window, LPARAM Found) -> BOOL {
+            if (IsWindowVisible(Window) && ClassOf(Window) == "#32770") {
+              *reinterpret_cast<HWND*>(Found) = Window;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&Found));
+      if (Found != nullptr) {
+        Box.Seen = true;
+        Box.Caption = TextOf(Found);
+        Box.Owner = GetWindow(Found, GW_OWNER);
+        GetWindowRect(Found, &Box.Frame);
+        MONITORINFO Monitor{};
+        Monitor.cbSize = sizeof Monitor;
+        GetMonitorInfoA(MonitorFromWindow(Found, MONITOR_DEFAULTTONEAREST), &Monitor);
+        Box.WorkArea = Monitor.rcWork;
+        for (HWND Child = GetWindow(Found, GW_CHILD); Child != nullptr;
+             Child = GetWindow(Child, GW_HWNDNEXT)) {
+          if (ClassOf(Child) == "Button" && GetDlgCtrlID(Child) == IDOK) {
+            GetWindowRect(Child, &Box.Ok);
+          }
+          if (ClassOf(Child) == "Edit" && IsWindowVisible(Child)) {
+            // The text in a scrolling area, where the box would not fit the screen otherwise.
+            std::string Text = TextOf(Child);
+            for (std::size_t Return; (Return = Text.find("\r\n")) != std::string::npos;)
+              Text.erase(Return, 1);
+            Box.Texts.push_back(Text);
+          }
+          if (ClassOf(Child) != "Static") {
+            continue;
+          }
+          if ((GetWindowLongA(Child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            Box.Icon = reinterpret_cast<HICON>(SendMessageA(Child, STM_GETICON, 0, 0));
+            if (Box.Icon != nullptr)
+              GetWindowRect(Child, &Box.IconPlace);
+          } else if (IsWindowVisible(Child) && !TextOf(Child).empty()) {
+            Box.Texts.push_back(TextOf(Child));
+          }
+        }
+        PostMessageA(Found, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  Action();
+  Watcher.join();
+  return Box;
+}
