@@ -28,12 +28,17 @@ std::string Advice(const platform::FileError& error) {
                              " is read-only for you. Give it write permission (chmod u+w), then "
                              "press Yes again.";
   case Cause::NoRights:
-    return OnWindows()
-               ? "\n\nThe game folder may be protected against changes. Move the game folder out "
-                 "of a protected location such as Program Files, or run Quilmarch with the "
-                 "rights needed to change it."
-               : "\n\nThe folder belongs to another user. Run Quilmarch as its owner, or copy "
-                 "the game folder to a place where you may write and run Quilmarch there.";
+    if (OnWindows())
+      return "\n\nThe game folder may be protected against changes. Move the game folder out of "
+             "a protected location such as Program Files, or run Quilmarch with the rights "
+             "needed to change it.";
+    // Reading a file or listing a folder that another user keeps to himself.
+    if (error.operation == platform::FileOp::Open)
+      return "\n\n" + file +
+             " belongs to another user, who does not let you read it. Run Quilmarch as its "
+             "owner, or copy the game folder to a place of your own and run Quilmarch there.";
+    return "\n\nThe folder belongs to another user. Run Quilmarch as its owner, or copy the "
+           "game folder to a place where you may write and run Quilmarch there.";
   case Cause::ReadOnlyMedium:
     return "\n\nThe game folder is on a disk that cannot be written, such as a CD. Copy the game "
            "folder to a disk that can be written, and run Quilmarch there.";
@@ -86,10 +91,9 @@ std::string WhereToFind(const std::string& folder, bool in_game_folder, const st
            "', which holds no ctp2_data folder. Start Quilmarch in the Call To Power II "
            "folder, the one that holds ctp2_data.";
   return "\n\n'" + path + "' is missing from the game folder. " +
-         (kept_copy.empty()
-              ? "Restore it from the game's CD, or reinstall the game."
-              : "Restore it from its copy, '" + kept_copy +
-                    "', or from the game's CD, then press Yes again.");
+         (kept_copy.empty() ? "Restore it from the game's CD, or reinstall the game."
+                            : "Restore it from its copy, '" + kept_copy +
+                                  "', or from the game's CD, then press Yes again.");
 }
 
 std::string NothingChanged(const platform::FileError& error) {

@@ -50,6 +50,20 @@ TEST(RunMessages, AdviseByTheCauseOfTheFailure) {
   }
 }
 
+TEST(RunMessages, SayWhoseFileCannotBeRead) {
+  platform::FileError error = platform::FileError::Of(
+      FileOp::Open, "ctp2_data/german/gamedata/gl_str.txt", platform::sys::FaultCode(FileOp::Open));
+  error.cause = platform::Cause::NoRights;
+  const std::string text = messages::NothingChanged(error);
+  if (platform::ThisSystem == platform::System::Windows) {
+    EXPECT_TRUE(Says(text, "such as Program Files")) << text;
+  } else {
+    EXPECT_TRUE(Says(text, "'ctp2_data/german/gamedata/gl_str.txt' belongs to another user, who "
+                           "does not let you read it"))
+        << text;
+  }
+}
+
 TEST(RunMessages, NameTheFileAnotherProgramHolds) {
   platform::FileError error = Failed(FileOp::Rename, platform::sys::FaultCode(FileOp::Rename));
   error.cause = platform::Cause::Held;
