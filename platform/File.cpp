@@ -42,16 +42,6 @@ template <typename Call> int Checked(FileOp op, std::string_view path, Call call
 constexpr int RetryPause = 50;
 constexpr int Retries = 20;
 
-template <typename Call>
-int Persistently(FileOp op, std::string_view path, std::string_view target, Call call) {
-  int code = Checked(op, path, target, call);
-  for (int retry = 0; code != 0 && sys::MayPass(code) && retry < Retries; ++retry) {
-    faults::Pause(RetryPause);
-    code = Checked(op, path, target, call);
-  }
-  return code;
-}
-
 // The error of a removal, rename or link that did not pass: whether another program holds one
 // of its files, the file is read-only, or the rights are lacking, told by looking again. Held
 // is any program with the file open: one that lets it be deleted still keeps Windows from
@@ -495,10 +485,24 @@ namespace {
 template <typename Call>
 bool Persisted(FileOp op, const std::string& from, const std::string& to, FileError* error,
                Call call, bool missing_ok = false) {
-  const int code = Persistently(op, from, to, call);
+  int code = Checked(op, from, to, call);
+  for (int retry = 0; code != 0 && sys::MayPass(code) && retry < Retries; ++retry) {
+    faults::Pause(RetryPause);
+    code = Checked(op, from, to, call);
+  }
   if (code == 0 || (missing_ok && sys::IsNotFound(code)))
     return true;
   Report(error, Diagnosed(op, from, code, to));
+  return false;
+}
+
+// An operation on path done once, its error reported as the system gave it.
+template <typename Call>
+bool Reported(FileOp op, const std::string& path, FileError* error, Call call) {
+  const int code = Checked(op, path, call);
+  if (code == 0)
+    return true;
+  Report(error, FileError::Of(op, path, code));
   return false;
 }
 
@@ -538,11 +542,7 @@ bool CheckReplaceable(const std::string& path, FileError* error) {
 }
 
 bool SyncFolder(const std::string& folder, FileError* error) {
-  const int code = Checked(FileOp::Sync, folder, [&] { return sys::SyncFolder(folder); });
-  if (code == 0)
-    return true;
-  Report(error, FileError::Of(FileOp::Sync, folder, code));
-  return false;
+  return Reported(FileOp::Sync, folder, error, [&] { return sys::SyncFolder(folder); });
 }
 
 bool TakeAttributes(File& file, const std::string& like, const std::string& owner) {
@@ -554,19 +554,11 @@ bool TakeAttributes(File& file, const std::string& like, const std::string& owne
 }
 
 bool TakeOwner(const std::string& path, const std::string& owner, FileError* error) {
-  const int code = Checked(FileOp::Own, path, [&] { return sys::TakeOwner(path, owner); });
-  if (code == 0)
-    return true;
-  Report(error, FileError::Of(FileOp::Own, path, code));
-  return false;
+  return Reported(FileOp::Own, path, error, [&] { return sys::TakeOwner(path, owner); });
 }
 
 bool MakeFolder(const std::string& path, FileError* error) {
-  const int code = Checked(FileOp::MakeFolder, path, [&] { return sys::MakeFolder(path); });
-  if (code == 0)
-    return true;
-  Report(error, FileError::Of(FileOp::MakeFolder, path, code));
-  return false;
+  return Reported(FileOp::MakeFolder, path, error, [&] { return sys::MakeFolder(path); });
 }
 
 std::string CurrentFolder() {

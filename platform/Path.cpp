@@ -1,5 +1,7 @@
 #include "platform/Path.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -42,6 +44,23 @@ std::string FolderOf(const std::string& path) {
   while (end > 1 && IsSeparator(path[end - 1]))
     --end;
   return path.substr(0, end);
+}
+
+std::string_view NameOf(std::string_view path) {
+  while (!path.empty() && IsSeparator(path.back()))
+    path.remove_suffix(1);
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1]))
+    --start;
+  return path.substr(start);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 } // namespace platform

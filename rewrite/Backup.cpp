@@ -18,13 +18,6 @@ using platform::JoinPath;
 // the game folder's, so that the player's next ordinary run may write there.
 constexpr const char* GameFolder = ".";
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 // The folders of the backup a run has made, so that the folders holding them are synced.
 class Folders {
 public:
@@ -75,16 +68,15 @@ void Add(std::vector<std::string>& folders, const std::string& folder) {
 } // namespace
 
 bool IsBackupFolder(const std::string& folder) {
-  std::string_view path = folder;
-  while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
-    path.remove_suffix(1);
-  const std::size_t last = path.find_last_of("/\\");
-  return SameIgnoringCase(last == std::string_view::npos ? path : path.substr(last + 1),
-                          BackupFolderName);
+  return platform::SameNameIgnoringCase(platform::NameOf(folder), BackupFolderName);
+}
+
+std::string CopyPathOf(const std::string& path) {
+  return JoinPath({BackupFolderName, path});
 }
 
 std::string KeptCopyOf(const std::string& path) {
-  const std::string copy = JoinPath({BackupFolderName, path});
+  const std::string copy = CopyPathOf(path);
   return platform::EntryAt(copy) == Entry::File ? copy : "";
 }
 
@@ -125,15 +117,14 @@ Stop KeepOriginals(const std::vector<const GameFile*>& files) {
     const std::string folder = JoinPath({BackupFolderName, file->folder});
     if (Stop stop = folders.Make(folder))
       return stop;
-    const std::string copy = JoinPath({BackupFolderName, file->path});
+    const std::string copy = CopyPathOf(file->path);
     const Entry there = platform::EntryAt(copy);
     if (there == Entry::File)
       continue; // kept by an earlier run: what the file held before the first
     if (there != Entry::Nothing)
       return messages::BackupInTheWay(copy, /*wanted_folder=*/false);
     FileError error;
-    std::unique_ptr<TempFile> temp =
-        TempFile::Create(JoinPath({folder, "~" + file->name}), copy, &error);
+    std::unique_ptr<TempFile> temp = TempFile::Create(TempPathIn(folder, file->name), copy, &error);
     if (!temp)
       return messages::NothingChanged(error);
     if (!CopyInto(file->path, temp->Stream(), &error))

@@ -21,8 +21,9 @@ inline constexpr const char* BackupFolderName = "quilmarch-backup";
 // the program must not rewrite the copies as if they were a game.
 bool IsBackupFolder(const std::string& folder);
 
-// The copy of the file at path (relative to the game folder) that the backup keeps; empty when
-// it keeps none.
+// Where the backup keeps the copy of the file at path (relative to the game folder).
+std::string CopyPathOf(const std::string& path);
+// The copy of the file at path that the backup keeps; empty when it keeps none.
 std::string KeptCopyOf(const std::string& path);
 
 // Takes the lock on quilmarch-backup/~lock, making the folder where it is missing. Stops when

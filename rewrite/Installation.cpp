@@ -4,6 +4,7 @@
 #include "platform/Folder.h"
 #include "platform/Path.h"
 #include "rewrite/Backup.h"
+#include "rewrite/TempFile.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -19,10 +20,7 @@ GameFile InFolder(std::initializer_list<std::string_view> folder, const std::str
   file.shown = name;
   file.folder = JoinPath(folder);
   file.path = JoinPath({file.folder, name});
-  // Appended, not "~" + name: MinGW's g++ 12 at -O3 warns of a false overlap there.
-  std::string temp = "~";
-  temp += name;
-  file.temp_path = JoinPath({file.folder, temp});
+  file.temp_path = TempPathIn(file.folder, name);
   std::string old = "~old-";
   old += name;
   file.old_path = JoinPath({file.folder, old});
@@ -30,14 +28,6 @@ GameFile InFolder(std::initializer_list<std::string_view> folder, const std::str
     (file.ordered += part) += '/';
   file.ordered += name;
   return file;
-}
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The game's own language folders, in whatever case a copy of the game spells them; any other
@@ -51,7 +41,7 @@ Language LanguageOfFolder(std::string_view name) {
                {"italian", Language::Italian},
                {"spanish", Language::Spanish}};
   for (const auto& known : Known)
-    if (SameIgnoringAsciiCase(name, known.folder))
+    if (platform::SameNameIgnoringCase(name, known.folder))
       return known.language;
   return Language::English;
 }
@@ -144,13 +134,16 @@ Stop FindTables(Installation& installation) {
     if (platform::FileExists(JoinPath({root, "default", "aidata", "personalities.txt"}))) {
       // It plays with its own personalities, and, unless it has one, the main civilisation.
       if (!platform::FileExists(JoinPath({root, "default", "gamedata", "civilisation.txt"})))
-        return messages::Refused(
-            messages::Refusal::ScenarioWithoutCivilisation,
-            {0, "", root, {}, JoinPath({root, "default", "gamedata"}),
-             KeptCopyOf(installation.civilisation.path).empty()
-                 ? ""
-                 : JoinPath({BackupFolderName, installation.civilisation.folder}),
-             JoinPath({"Scenarios", scenario.name})});
+        return messages::Refused(messages::Refusal::ScenarioWithoutCivilisation,
+                                 {0,
+                                  "",
+                                  root,
+                                  {},
+                                  JoinPath({root, "default", "gamedata"}),
+                                  KeptCopyOf(installation.civilisation.path).empty()
+                                      ? ""
+                                      : CopyPathOf(installation.civilisation.folder),
+                                  JoinPath({"Scenarios", scenario.name})});
       continue;
     }
     GameFile strategies = InFolder(

@@ -61,8 +61,8 @@ void RandomizationRun(RunHost& host, std::uint32_t seed) {
     // says where the file is missing and what to do.
     if (file == &installation.english)
       host.ShowMessage(text);
-    const bool in_game_folder = platform::EntryAt("ctp2_data") == platform::Entry::Folder ||
-                                platform::IsLink("ctp2_data");
+    const platform::Entry data = platform::EntryAt("ctp2_data");
+    const bool in_game_folder = data == platform::Entry::Folder || data == platform::Entry::Link;
     host.ErrorBox(text + messages::WhereToFind(platform::CurrentFolder(), in_game_folder,
                                                file->path, KeptCopyOf(file->path)),
                   messages::ErrorCaption);

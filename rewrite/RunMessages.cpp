@@ -56,15 +56,19 @@ std::string Sentence(const platform::FileError& error) {
   return error.Describe() + ".";
 }
 
+// Where the player takes a missing or damaged file from: the copy the backup kept, where there
+// is one.
+std::string RestoreFrom(const std::string& kept_copy) {
+  return kept_copy.empty() ? "from the game's CD, or reinstall the game"
+                           : "from its copy, '" + kept_copy + "', or from the game's CD";
+}
+
 // How the player puts back a damaged file.
 std::string Restore(const Found& found) {
   if (found.file.empty())
     return "";
-  return "\n\nRestore '" + found.file + "' " +
-         (found.kept_copy.empty()
-              ? "from the game's CD, or reinstall the game, "
-              : "from its copy, '" + found.kept_copy + "', or from the game's CD, ") +
-         "then press Yes again.";
+  return "\n\nRestore '" + found.file + "' " + RestoreFrom(found.kept_copy) +
+         ", then press Yes again.";
 }
 
 std::string OnLine(std::int64_t line) {
@@ -90,10 +94,8 @@ std::string WhereToFind(const std::string& folder, bool in_game_folder, const st
     return "\n\nQuilmarch was started in '" + folder +
            "', which holds no ctp2_data folder. Start Quilmarch in the Call To Power II "
            "folder, the one that holds ctp2_data.";
-  return "\n\n'" + path + "' is missing from the game folder. " +
-         (kept_copy.empty() ? "Restore it from the game's CD, or reinstall the game."
-                            : "Restore it from its copy, '" + kept_copy +
-                                  "', or from the game's CD, then press Yes again.");
+  return "\n\n'" + path + "' is missing from the game folder. Restore it " +
+         RestoreFrom(kept_copy) + (kept_copy.empty() ? "." : ", then press Yes again.");
 }
 
 std::string NothingChanged(const platform::FileError& error) {

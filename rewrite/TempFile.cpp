@@ -1,6 +1,15 @@
 #include "rewrite/TempFile.h"
 
+#include "platform/Path.h"
+
 #include <utility>
+
+std::string TempPathIn(const std::string& folder, const std::string& name) {
+  // Appended, not "~" + name: MinGW's g++ 12 at -O3 warns of a false overlap there.
+  std::string temp = "~";
+  temp += name;
+  return platform::JoinPath({folder, temp});
+}
 
 TempFile::TempFile(platform::FileHandle stream, std::string path, std::string target)
     : stream_(std::move(stream)), path_(std::move(path)), target_(std::move(target)) {}

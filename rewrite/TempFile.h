@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+// Where the temporary file of the file name in folder stands: beside it, named with "~" in front.
+std::string TempPathIn(const std::string& folder, const std::string& name);
+
 class TempFile {
 public:
   // Creates path afresh for writing: whatever stands there (an old temporary, a link planted

@@ -24,4 +24,18 @@ TEST(PathTest, FolderOfAPath) {
   EXPECT_EQ(FolderOf("a" + s + s + "c.txt"), "a");
 }
 
+TEST(PathTest, NameOfAPathAndNamesComparedAsWindowsDoes) {
+  const std::string s(1, platform::PathSeparator);
+  EXPECT_EQ(platform::NameOf(s + "games" + s + "quilmarch-backup"), "quilmarch-backup");
+  EXPECT_EQ(platform::NameOf(s + "games" + s + "Game" + s + s), "Game");
+  EXPECT_EQ(platform::NameOf("Game"), "Game");
+  EXPECT_EQ(platform::NameOf(s), "");
+  EXPECT_TRUE(platform::SameNameIgnoringCase("Quilmarch-Backup", "quilmarch-backup"));
+  EXPECT_TRUE(platform::SameNameIgnoringCase("GERMAN", "german"));
+  EXPECT_FALSE(platform::SameNameIgnoringCase("germans", "german"));
+  EXPECT_FALSE(platform::SameNameIgnoringCase("germ@n", "german"));
+  // Only ASCII letters have a case here: a byte of another code page is itself.
+  EXPECT_FALSE(platform::SameNameIgnoringCase("\xC4", "\xE4"));
+}
+
 } // namespace
