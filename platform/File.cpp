@@ -545,16 +545,12 @@ bool SyncFolder(const std::string& folder, FileError* error) {
   return Reported(FileOp::Sync, folder, error, [&] { return sys::SyncFolder(folder); });
 }
 
-bool TakeAttributes(File& file, const std::string& like, const std::string& owner) {
+bool TakeAttributes(File& file, const File& like) {
   if (!file.IsOpen() || file.Error())
     return false;
   const int code = Checked(FileOp::Own, file.Path(),
-                           [&] { return sys::TakeAttributes(file.native_, like, owner); });
+                           [&] { return sys::TakeAttributes(file.native_, like.native_); });
   return code == 0 || file.Fail(FileOp::Own, code);
-}
-
-bool TakeOwner(const std::string& path, const std::string& owner, FileError* error) {
-  return Reported(FileOp::Own, path, error, [&] { return sys::TakeOwner(path, owner); });
 }
 
 bool MakeFolder(const std::string& path, FileError* error) {

@@ -99,7 +99,7 @@ public:
   const std::optional<FileError>& Error() const { return error_; }
 
 private:
-  friend bool TakeAttributes(File& file, const std::string& like, const std::string& owner);
+  friend bool TakeAttributes(File& file, const File& like);
   struct Buffer;
   bool Fail(FileOp op, int code);
   bool Usable() const { return IsOpen() && !error_; }
@@ -175,15 +175,14 @@ bool CheckReplaceable(const std::string& path, FileError* error);
 // Makes renames inside folder durable (POSIX fsyncs the folder; elsewhere nothing to do).
 bool SyncFolder(const std::string& folder, FileError* error);
 
-// Gives the open file what the system knows of the files a player relies on: the permission
-// bits (POSIX) or the hidden, system, archive and not-content-indexed attributes (Windows) of
-// the file at like, and the owner and group of the entry at owner, where the program may set
-// them (as root may). Recorded on the handle when it fails.
-bool TakeAttributes(File& file, const std::string& like, const std::string& owner);
-
-// Gives the file or folder at path the owner and group of the entry at owner where the program
-// may set them (as root may); nothing elsewhere.
-bool TakeOwner(const std::string& path, const std::string& owner, FileError* error);
+// Gives the open file what the system knows of the open file like that a player relies on, as
+// like's own handle tells it, never its path again (another file may stand there by now): its
+// read, write and execute permission bits and its group, where the user belongs to that group
+// (POSIX; else the file keeps the user's own), or its hidden, system, archive and
+// not-content-indexed attributes (Windows). Never a set-user-ID, set-group-ID or sticky bit: a
+// copy of the player's bytes must not run with another user's rights. Recorded on the handle
+// when it fails.
+bool TakeAttributes(File& file, const File& like);
 
 // Creates the folder path (its parent must exist). Fails when anything stands there.
 bool MakeFolder(const std::string& path, FileError* error);

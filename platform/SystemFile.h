@@ -100,11 +100,8 @@ int MakeFolder(const std::string& path);
 enum class Entry { Nothing, File, Folder, Link, Other };
 Entry EntryAt(const std::string& path);
 
-// See platform::TakeAttributes. owner's owner and group are taken only where the process may
-// give files away (root); the permission bits or attributes of like always.
-int TakeAttributes(Native file, const std::string& like, const std::string& owner);
-// The owner and group of owner for the entry at path, where the process may give files away.
-int TakeOwner(const std::string& path, const std::string& owner);
+// See platform::TakeAttributes: file gets them from like, both open.
+int TakeAttributes(Native file, Native like);
 
 // Opens path for deletion, with every kind of sharing allowed, and closes it again: fails with a
 // sharing violation when another program holds it open without allowing its deletion, which

@@ -3,6 +3,7 @@
 #include "platform/Folder.h"
 #include "platform/Path.h"
 #include "rewrite/Copy.h"
+#include "rewrite/Owners.h"
 #include "rewrite/RunMessages.h"
 #include "rewrite/TempFile.h"
 
@@ -13,10 +14,6 @@ namespace {
 using platform::Entry;
 using platform::FileError;
 using platform::JoinPath;
-
-// What the backup's things are given the owner of, where a run may give them away (as root):
-// the game folder's, so that the player's next ordinary run may write there.
-constexpr const char* GameFolder = ".";
 
 // The folders of the backup a run has made, so that the folders holding them are synced.
 class Folders {
@@ -38,8 +35,7 @@ public:
         break;
       case Entry::Nothing: {
         FileError error;
-        if (!platform::MakeFolder(folder, &error) ||
-            !platform::TakeOwner(folder, GameFolder, &error))
+        if (!platform::MakeFolder(folder, &error))
           return messages::NothingChanged(error);
         made_in_.push_back(platform::FolderOf(folder));
         break;
@@ -81,6 +77,9 @@ std::string KeptCopyOf(const std::string& path) {
 }
 
 Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
+  const std::string path = JoinPath({BackupFolderName, "~lock"});
+  if (Stop stop = OnlyRoots({path}))
+    return stop;
   Folders folders;
   if (Stop stop = folders.Make(BackupFolderName))
     return stop;
@@ -92,7 +91,6 @@ Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
       return messages::NothingChanged(error);
     }
   }
-  const std::string path = JoinPath({BackupFolderName, "~lock"});
   FileError error;
   switch (platform::Lock::Take(path, lock, &error)) {
   case platform::Lock::Outcome::Held:
@@ -104,8 +102,6 @@ Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
   case platform::Lock::Outcome::Failed:
     return messages::NothingChanged(error);
   }
-  if (!platform::TakeOwner(path, GameFolder, &error))
-    return messages::NothingChanged(error);
   return std::nullopt;
 }
 
@@ -129,7 +125,6 @@ Stop KeepOriginals(const std::vector<const GameFile*>& files) {
       return messages::NothingChanged(error);
     if (!CopyInto(file->path, temp->Stream(), &error))
       return messages::NothingChanged(error);
-    platform::TakeAttributes(temp->Stream(), file->path, GameFolder);
     if (!temp->Finish(&error) || !temp->KeepNew(&error))
       return messages::NothingChanged(error);
     Add(received, folder);

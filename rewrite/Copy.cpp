@@ -9,6 +9,7 @@ bool CopyInto(const std::string& from, platform::File& out, platform::FileError*
   if (!source)
     return false;
   Splice(*source, out).KeepTo(std::numeric_limits<std::int64_t>::max());
+  platform::TakeAttributes(out, *source);
   const bool closed = source->Close();
   if (source->Error()) {
     *error = *source->Error();

@@ -6,6 +6,7 @@
 
 #include <string>
 
-// Writes the whole file at from into out, which is open and empty. False, with error filled,
-// when from cannot be opened, read or closed, or out cannot be written.
+// Writes the whole file at from into out, which is open and empty, and gives out the attributes
+// of the file it read, through the handle it read it by. False, with error filled, when from
+// cannot be opened, read or closed, or out cannot be written or given them.
 bool CopyInto(const std::string& from, platform::File& out, platform::FileError* error);

@@ -2,6 +2,7 @@
 
 #include "platform/Path.h"
 #include "rewrite/Backup.h"
+#include "rewrite/Owners.h"
 
 #include "personality/StrategyRecord.h"
 #include "rewrite/Marker.h"
@@ -98,6 +99,21 @@ Stop Rewrite::WriteAll(PersonList& generated) {
 Stop Rewrite::Prepare() {
   if (Stop stop = FindTables(installation_))
     return stop;
+  std::vector<std::string> touched;
+  for (const GameFile* file :
+       {&installation_.civilisation, &installation_.personalities, &installation_.english}) {
+    for (std::string& path : TouchedFor(*file))
+      touched.push_back(std::move(path));
+  }
+  for (const GameFile& table : installation_.tables) {
+    for (std::string& path : TouchedFor(table))
+      touched.push_back(std::move(path));
+  }
+  touched.push_back(installation_.strategies.path);
+  for (const ScenarioStrategies& scenario : installation_.scenario_strategies)
+    touched.push_back(scenario.strategies.path);
+  if (Stop stop = OnlyRoots(touched))
+    return stop;
 
   // A file that cannot be replaced must not be found out after others were: one that is
   // read-only, or (Windows) that another program holds, is found before anything is opened.
@@ -151,7 +167,7 @@ Stop Rewrite::Open(Stream& stream) {
     return messages::NothingChanged(error);
   // The new version keeps what the system knew of the file: its owner, group and permissions,
   // or its attributes. A failure is recorded on the handle.
-  platform::TakeAttributes(stream.temp->Stream(), stream.file->path, stream.file->path);
+  platform::TakeAttributes(stream.temp->Stream(), *stream.data);
   return std::nullopt;
 }
 

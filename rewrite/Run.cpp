@@ -4,6 +4,7 @@
 #include "platform/File.h"
 #include "platform/Folder.h"
 #include "platform/Lock.h"
+#include "platform/Rights.h"
 #include "rewrite/Backup.h"
 #include "rewrite/Commit.h"
 #include "rewrite/Installation.h"
@@ -46,6 +47,14 @@ bool IsInList(const TPerson* person, const PersonList* list) {
 void RandomizationRun(RunHost& host, std::uint32_t seed) {
   PersonList generated;
   RandomSource::Seed(seed);
+
+  // Before anything in the game folder is looked at: a program that is only partly the owner
+  // must not go on at all.
+  if (const auto failure = platform::BecomeGameFolderOwner()) {
+    host.ErrorBox(messages::NotTheOwner(*failure), messages::ErrorCaption);
+    host.CloseMainWindow();
+    return;
+  }
 
   if (IsBackupFolder(platform::CurrentFolder())) {
     host.ErrorBox(messages::InBackupFolder(), messages::ErrorCaption);

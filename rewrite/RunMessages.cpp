@@ -273,6 +273,22 @@ std::string BackupInTheWay(const std::string& path, bool wanted_folder) {
          "\n\nMove it out of the way (rename it), then press Yes again.";
 }
 
+std::string NotTheOwner(const platform::OwnerChangeFailure& failure) {
+  return "Quilmarch runs as root, and the game folder belongs to " + failure.owner +
+         ". Quilmarch changes the game's files only as " + failure.owner +
+         " could, but could not take on that user's rights (" + failure.step + ": " +
+         failure.reason + "). " + Unchanged + "\n\nRun Quilmarch as " + failure.owner +
+         ", without sudo.";
+}
+
+std::string NotRoots(const platform::NotRootsEntry& entry) {
+  return "'" + entry.path + "' belongs to " + entry.owner +
+         ", and the game folder to root: as root, Quilmarch only changes files that belong to "
+         "the owner of the game folder. " +
+         Unchanged + "\n\nRun Quilmarch as " + entry.owner + ", or give '" + entry.path +
+         "' to root (chown root), then press Yes again.";
+}
+
 std::string LeftBehind(const platform::FileError& error) {
   return "\n\nA temporary file could not be removed and may be deleted by hand: " + Sentence(error);
 }

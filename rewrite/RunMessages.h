@@ -5,6 +5,7 @@
 // ErrorCaption; its text says what failed and what became of the game's files.
 
 #include "platform/File.h"
+#include "platform/Rights.h"
 
 #include <cstdint>
 #include <string>
@@ -87,6 +88,12 @@ std::string InBackupFolder();
 
 // Something other than a folder (wanted_folder) or a copy stands at path in the backup.
 std::string BackupInTheWay(const std::string& path, bool wanted_folder);
+
+// Started by root on another user's game folder, the program could not become that user.
+std::string NotTheOwner(const platform::OwnerChangeFailure& failure);
+
+// A run with root's rights met what another user owns, on the way to or in the game's files.
+std::string NotRoots(const platform::NotRootsEntry& entry);
 
 // Names, joined with commas and "and"; of more than five, five and "and N more".
 std::string Listed(const std::vector<std::string>& names);

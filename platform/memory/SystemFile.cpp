@@ -344,21 +344,14 @@ Entry EntryAt(const std::string& path) {
   return Entry::Other;
 }
 
-int TakeAttributes(Native file, const std::string& like, const std::string& /*owner*/) {
-  // Every file has the one user as its owner: only the permissions are taken.
+int TakeAttributes(Native file, Native like) {
+  // Every file has the one user as its owner and group: only the permissions are taken.
   memory::OpenFile* open = Opened(file);
-  if (!open)
+  memory::OpenFile* model = Opened(like);
+  if (!open || !model)
     return EBADF;
-  int code;
-  const NodePtr model = Followed(like, &code);
-  if (!model)
-    return code;
-  open->node->mode = model->mode & 07777;
+  open->node->mode = model->node->mode & 0777;
   return 0;
-}
-
-int TakeOwner(const std::string& /*path*/, const std::string& /*owner*/) {
-  return 0; // no user here may give files away, as on POSIX for anyone but root
 }
 
 int ProbeReplace(const std::string& /*path*/) {

@@ -201,34 +201,15 @@ Entry EntryAt(const std::string& path) {
   return S_ISDIR(status.st_mode) ? Entry::Folder : Entry::Other;
 }
 
-namespace {
-
-// The owner and group of owner, where this process may give files away: root may; anyone else
-// may at most change the group to one of their own, which keeps nothing a player relies on.
-int GiveOwner(const std::string& owner, const auto& change) {
-  if (::geteuid() != 0)
-    return 0;
+int TakeAttributes(Native file, Native like) {
   struct stat status;
-  if (::stat(owner.c_str(), &status) != 0)
+  if (::fstat(Descriptor(like), &status) != 0)
     return errno;
-  return change(status.st_uid, status.st_gid) < 0 ? errno : 0;
-}
-
-} // namespace
-
-int TakeAttributes(Native file, const std::string& like, const std::string& owner) {
-  // The owner first: changing it clears the set-user-ID and set-group-ID bits.
-  if (const int code = GiveOwner(
-          owner, [&](uid_t uid, gid_t gid) { return ::fchown(Descriptor(file), uid, gid); }))
-    return code;
-  struct stat status;
-  if (::stat(like.c_str(), &status) != 0)
+  // The owner stays whoever made the file: root runs on another user's folder as that user. A
+  // group the user is no member of is refused (EPERM), and the user's own stays.
+  if (::fchown(Descriptor(file), static_cast<uid_t>(-1), status.st_gid) < 0 && errno != EPERM)
     return errno;
-  return ::fchmod(Descriptor(file), status.st_mode & 07777) < 0 ? errno : 0;
-}
-
-int TakeOwner(const std::string& path, const std::string& owner) {
-  return GiveOwner(owner, [&](uid_t uid, gid_t gid) { return ::lchown(path.c_str(), uid, gid); });
+  return ::fchmod(Descriptor(file), status.st_mode & 0777) < 0 ? errno : 0;
 }
 
 int ProbeReplace(const std::string& /*path*/) {

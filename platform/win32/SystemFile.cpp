@@ -249,25 +249,21 @@ Entry EntryAt(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::Folder : Entry::File;
 }
 
-int TakeAttributes(Native file, const std::string& like, const std::string& /*owner*/) {
+int TakeAttributes(Native file, Native like) {
   // The attributes a player or Windows set that say something about the file; read-only is
   // refused before anything is written, and the rest belongs to the file system.
   constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  const DWORD attributes = GetFileAttributesA(like.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  BY_HANDLE_FILE_INFORMATION information = {};
+  if (!GetFileInformationByHandle(Handle(like), &information)) {
     return LastError();
   }
+  const DWORD attributes = information.dwFileAttributes;
   FILE_BASIC_INFO basic = {}; // times of 0 stay as they are
   basic.FileAttributes = (attributes & Kept) != 0 ? attributes & Kept : FILE_ATTRIBUTE_NORMAL;
   return SetFileInformationByHandle(Handle(file), FileBasicInfo, &basic, sizeof basic)
              ? 0
              : LastError();
-}
-
-int TakeOwner(const std::string& /*path*/, const std::string& /*owner*/) {
-  // Files belong to whoever made them, and the player's rights come from the folder.
-  return 0;
 }
 
 namespace {

@@ -18,6 +18,9 @@ struct ChildOptions {
   std::vector<std::string> args; // args[0]: the program
   // Run as this user and group id, without supplementary groups (the tests run as root).
   std::optional<unsigned> as_user;
+  // The child gives up root's rights by itself (root's run on another user's folder):
+  // LeakSanitizer cannot stop the world of a process that has changed its user.
+  bool gives_up_root = false;
   // RLIMIT_FSIZE for the child, with SIGXFSZ ignored so that a write past it fails with EFBIG.
   std::optional<std::uint64_t> file_size_limit;
   // Trace the child's system calls from its start mark (see RunChild.cpp) on: record their

@@ -1,6 +1,7 @@
 // A replaced file keeps what the system knew of it: its owner, group and permission bits, also
 // when the run is root's on a player's folder; and whatever the run makes in the backup belongs
-// to the game folder's owner, so that the player's next ordinary run works.
+// to the game folder's owner, so that the player's next ordinary run works. Root on a player's
+// folder does only what the player could do; root on its own folder touches only root's files.
 
 #include "ChildProcess.h"
 
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +74,7 @@ TEST(Ownership, RootsRunOnAPlayersFolderKeepsWhatTheFilesBelongTo) {
 
   ChildOptions as_root;
   as_root.args = {QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed)};
+  as_root.gives_up_root = true;
   const ChildOutcome outcome = RunChildProcess(as_root);
   ASSERT_TRUE(outcome.exited && outcome.exit_code == 0) << outcome.output;
 
@@ -100,6 +105,252 @@ TEST(Ownership, RootsRunOnAPlayersFolderKeepsWhatTheFilesBelongTo) {
   for (const std::string& path : model.written)
     EXPECT_EQ(OwnedOf(folder / path).mode, before[path].mode) << path;
 }
+
+// The game written into scratch, as its folder "game".
+fs::path GameIn(const installation::ScratchFolder& scratch, const Files& game) {
+  const fs::path folder = scratch.Path() / "game";
+  installation::Write(game, folder);
+  return folder;
+}
+
+// Root's run on folder, started through wrapper (a program and its arguments) where there is
+// one, with the run child's stops.
+ChildOutcome RunAsRoot(const fs::path& folder, const std::vector<std::string>& wrapper = {},
+                       const std::vector<std::string>& stops = {}) {
+  ChildOptions as_root;
+  as_root.args = wrapper;
+  for (const std::string& arg :
+       {std::string(QUILMARCH_RUN_CHILD), folder.string(), std::to_string(Seed)})
+    as_root.args.push_back(arg);
+  as_root.args.insert(as_root.args.end(), stops.begin(), stops.end());
+  as_root.gives_up_root = true;
+  return RunChildProcess(as_root);
+}
+
+constexpr const char* OnlyTheOwners =
+    "as root, Quilmarch only changes files that belong to the owner of the game folder";
+
+// Every regular file below folder, links not followed, with its mode.
+std::map<std::string, mode_t> ModesBelow(const fs::path& folder) {
+  std::map<std::string, mode_t> modes;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_symlink() && entry.is_regular_file())
+      modes[fs::relative(entry.path(), folder).string()] = OwnedOf(entry.path()).mode;
+  }
+  return modes;
+}
+
+// The groups the user database gives the user uid, sorted and joined as the run child says them.
+std::string GroupsOf(uid_t uid, gid_t group) {
+  std::vector<gid_t> groups{group};
+  if (const passwd* entry = getpwuid(uid)) {
+    int count = 64;
+    groups.resize(64);
+    EXPECT_GE(getgrouplist(entry->pw_name, group, groups.data(), &count), 0);
+    groups.resize(static_cast<std::size_t>(count));
+  }
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  std::string joined;
+  for (const gid_t id : groups)
+    joined += (joined.empty() ? "" : ",") + std::to_string(id);
+  return joined;
+}
+
+struct FolderOwner {
+  const char* name;
+  uid_t uid;
+  gid_t gid;
+};
+
+void PrintTo(const FolderOwner& row, std::ostream* out) {
+  *out << row.name;
+}
+
+// The user the system knows gets his groups; one it has no entry for only the folder's group.
+class RootBecomesTheOwner : public ::testing::TestWithParam<FolderOwner> {};
+
+TEST_P(RootBecomesTheOwner, BeforeItsFirstOperationOnTheGameFolder) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving files away takes root, as in CI";
+  const FolderOwner owner = GetParam();
+  const Files game = installation::SampleGame();
+  installation::ScratchFolder scratch;
+  const fs::path folder = GameIn(scratch, game);
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    ASSERT_EQ(lchown(entry.path().c_str(), owner.uid, owner.gid), 0);
+  ASSERT_EQ(chown(folder.c_str(), owner.uid, owner.gid), 0);
+
+  const ChildOutcome outcome = RunAsRoot(folder, {}, {"any", "1", "ids"});
+  ASSERT_TRUE(outcome.exited && outcome.exit_code == 0) << outcome.output;
+  const std::string user = std::to_string(owner.uid), group = std::to_string(owner.gid);
+  const std::string ids = "ids: " + user + " " + user + " " + user + " " + group + " " + group +
+                          " " + group + " " + GroupsOf(owner.uid, owner.gid) + "\n";
+  EXPECT_NE(outcome.output.find(ids), std::string::npos) << "expected " << ids << outcome.output;
+  for (const auto& entry : fs::recursive_directory_iterator(folder / installation::BackupFolder))
+    EXPECT_EQ(OwnedOf(entry.path()).uid, owner.uid) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, RootBecomesTheOwner,
+                         ::testing::Values(FolderOwner{"Known", Nobody, Nobody},
+                                           FolderOwner{"Unknown", 4242, 4343}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run that could take on only part of the owner's rights must not go on with the rest.
+TEST(Ownership, RootThatCannotBecomeTheOwnerChangesNothing) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving files away takes root, as in CI";
+  const Files game = installation::SampleGame();
+  installation::ScratchFolder scratch;
+  const fs::path folder = GameIn(scratch, game);
+  GiveToPlayer(folder);
+  const std::map<std::string, mode_t> before = ModesBelow(folder);
+
+  // Root that may change its groups but not its user.
+  const ChildOutcome outcome =
+      RunAsRoot(folder, {"/usr/bin/setpriv", "--bounding-set=-setuid", "--inh-caps=-setuid", "--"});
+  ASSERT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("setresuid"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("Run Quilmarch as nobody"), std::string::npos) << outcome.output;
+  EXPECT_EQ(installation::FirstDifference(installation::Read(folder), game), "");
+  EXPECT_EQ(ModesBelow(folder), before);
+  EXPECT_FALSE(fs::exists(folder / installation::BackupFolder));
+}
+
+// Root's run on a player's folder where a table is a link to a file only root may read.
+TEST(Ownership, RootOnAPlayersFolderReadsNothingThePlayerMayNot) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving files away takes root, as in CI";
+  const Files game = installation::SampleGame();
+  installation::ScratchFolder scratch;
+  fs::permissions(scratch.Path(),
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  const fs::path folder = GameIn(scratch, game);
+  const fs::path secret = scratch.Path() / "secret.txt";
+  const std::string secret_bytes = "ROOTS_OWN_SECRET_4711";
+  std::ofstream(secret) << secret_bytes;
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  GiveToPlayer(folder);
+  const fs::path table = folder / installation::EnglishTablePath;
+  fs::remove(table);
+  fs::create_symlink(secret, table);
+  ASSERT_EQ(lchown(table.c_str(), Nobody, Nobody), 0);
+
+  const ChildOutcome outcome = RunAsRoot(folder);
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("gl_str.txt"), std::string::npos) << outcome.output;
+  for (const auto& [path, bytes] : installation::Read(folder))
+    EXPECT_EQ(bytes.find(secret_bytes), std::string::npos) << path << " holds root's secret";
+  EXPECT_EQ(OwnedOf(secret).mode, 0600u);
+  EXPECT_EQ(OwnedOf(secret).uid, 0u);
+  std::vector<std::string> outside;
+  for (const auto& entry : fs::directory_iterator(scratch.Path()))
+    outside.push_back(entry.path().filename().string());
+  std::sort(outside.begin(), outside.end());
+  EXPECT_EQ(outside, (std::vector<std::string>{"game", "secret.txt"}));
+}
+
+// A new version is the player's content: it never runs with anyone's rights, and it gets a group
+// only where its maker belongs to it.
+struct SpecialBits {
+  const char* name;
+  uid_t folder_owner;
+  gid_t new_group; // of the new civilisation.txt, whose original's group is 4343
+};
+
+void PrintTo(const SpecialBits& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class NewVersions : public ::testing::TestWithParam<SpecialBits> {};
+
+TEST_P(NewVersions, GetOnlyThePermissionBitsAndAGroupOfTheirMaker) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving files away takes root, as in CI";
+  const SpecialBits row = GetParam();
+  const Files game = installation::SampleGame();
+  installation::ScratchFolder scratch;
+  const fs::path folder = GameIn(scratch, game);
+  if (row.folder_owner != 0)
+    GiveToPlayer(folder);
+  const fs::path civilisation = folder / installation::CivilisationPath;
+  ASSERT_EQ(lchown(civilisation.c_str(), row.folder_owner, 4343), 0);
+  ASSERT_EQ(chmod(civilisation.c_str(), 06755), 0);
+  ASSERT_EQ(chmod((folder / installation::PersonalitiesPath).c_str(), 02664), 0);
+  ASSERT_EQ(chmod((folder / installation::EnglishTablePath).c_str(), 01644), 0);
+
+  const ChildOutcome outcome = RunAsRoot(folder);
+  ASSERT_TRUE(outcome.exited && outcome.exit_code == 0) << outcome.output;
+  EXPECT_EQ(OwnedOf(civilisation).mode, 0755u);
+  EXPECT_EQ(OwnedOf(civilisation).gid, row.new_group);
+  EXPECT_EQ(OwnedOf(civilisation).uid, row.folder_owner);
+  EXPECT_EQ(OwnedOf(folder / installation::PersonalitiesPath).mode, 0664u);
+  EXPECT_EQ(OwnedOf(folder / installation::EnglishTablePath).mode, 0644u);
+  for (const auto& [path, mode] : ModesBelow(folder))
+    EXPECT_EQ(mode & (S_ISUID | S_ISGID), 0u) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, NewVersions,
+                         ::testing::Values(SpecialBits{"OnAPlayersFolder", Nobody, Nobody},
+                                           SpecialBits{"OnRootsFolder", 0, 4343}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Root's own game folder where another user owns something the run would touch.
+struct Planted {
+  const char* name;
+  const char* path; // given to nobody
+  bool file;        // a file the test makes there (else a folder), where none stands
+};
+
+void PrintTo(const Planted& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class RootsOwnFolder : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(RootsOwnFolder, RefusesWhatAnotherUserOwns) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving files away takes root, as in CI";
+  const Planted row = GetParam();
+  Files game = installation::SampleGame();
+  installation::ScratchFolder scratch;
+  const fs::path folder = GameIn(scratch, game);
+  const fs::path planted = folder / row.path;
+  if (!fs::exists(planted)) {
+    fs::create_directories(row.file ? planted.parent_path() : planted);
+    if (row.file) {
+      std::ofstream(planted) << "planted";
+      game[row.path] = "planted";
+    }
+  }
+  ASSERT_EQ(lchown(planted.c_str(), Nobody, Nobody), 0);
+
+  const ChildOutcome outcome = RunAsRoot(folder);
+  ASSERT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  EXPECT_NE(outcome.output.find(OnlyTheOwners), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("'" + std::string(row.path) + "' belongs to nobody"),
+            std::string::npos)
+      << outcome.output;
+  // The lock may stand: the tables are looked for under it.
+  Files after = installation::Read(folder);
+  after.erase(installation::LockPath);
+  EXPECT_EQ(installation::FirstDifference(after, game), "");
+  EXPECT_EQ(OwnedOf(planted).uid, Nobody);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RootsOwnFolder,
+    ::testing::Values(Planted{"DataFile", installation::CivilisationPath, true},
+                      Planted{"Table", installation::EnglishTablePath, true},
+                      Planted{"FolderOnTheWay", "ctp2_data/english", false},
+                      Planted{"TemporaryFile", "ctp2_data/english/gamedata/~gl_str.txt", true},
+                      Planted{"OldName", "ctp2_data/default/aidata/~old-personalities.txt", true},
+                      Planted{"Backup", installation::BackupFolder, false},
+                      Planted{"CopyInTheBackup",
+                              "quilmarch-backup/ctp2_data/default/gamedata/civilisation.txt", true},
+                      Planted{"ScenarioTable",
+                              "Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace reliability

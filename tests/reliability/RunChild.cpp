@@ -1,7 +1,7 @@
 // The run in a process of its own, for the reliability tests that kill it, limit it or run it
 // as another user:
 //
-//   quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold|fail|unsupported]...
+//   quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold|fail|unsupported|ids]...
 //
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
@@ -12,13 +12,16 @@
 // does when the player logs off, or says "held" on stdout and waits until a line comes on
 // stdin (or stdin closes) before it goes on; or the file layer fails that operation (fail), or
 // fails it and every later one of its kind as the file system cannot do it (unsupported: no
-// hard links, say).
+// hard links, say); or (ids) it says whose rights it has there, "ids: <real> <effective> <saved>
+// user, the same of the group, <groups>" with the supplementary groups sorted and joined with
+// commas. The operation "any" counts operations of every kind.
 
 #include "StdoutHost.h"
 
 #include "platform/FileFaults.h"
 #include "rewrite/Run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,17 +29,44 @@
 #include <sched.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 platform::FileOp stop_op = platform::FileOp::Open;
+bool any_op = false;
 unsigned long stop_nth = 0, seen = 0;
-bool hold = false;
+enum class Stop { Signal, Hold, Ids } stop = Stop::Signal;
+
+void SayIds() {
+  uid_t user[3];
+  gid_t group[3];
+  getresuid(&user[0], &user[1], &user[2]);
+  getresgid(&group[0], &group[1], &group[2]);
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  groups.resize(static_cast<std::size_t>(
+      std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+  std::sort(groups.begin(), groups.end());
+  std::string line = "ids:";
+  for (const uid_t id : user)
+    line += " " + std::to_string(id);
+  for (const gid_t id : group)
+    line += " " + std::to_string(id);
+  line += " ";
+  for (std::size_t i = 0; i < groups.size(); ++i)
+    line += (i ? "," : "") + std::to_string(groups[i]);
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
 
 void AtEach(platform::FileOp op, std::string_view) {
-  if (op != stop_op || ++seen != stop_nth)
+  if ((!any_op && op != stop_op) || ++seen != stop_nth)
     return;
-  if (!hold) {
+  if (stop == Stop::Ids) {
+    SayIds();
+    return;
+  }
+  if (stop == Stop::Signal) {
     kill(getpid(), SIGTERM);
     return;
   }
@@ -50,7 +80,8 @@ void AtEach(platform::FileOp op, std::string_view) {
 // One <operation> <n> <how> of the command line; false when it is none.
 bool Arrange(const char* name, const char* count, const char* how) {
   platform::FileOp op = platform::FileOp::Open;
-  bool known = false;
+  bool known = std::strcmp(name, "any") == 0;
+  const bool any = known;
   for (int kind = 0; kind < platform::FileOpCount; ++kind) {
     if (std::strcmp(platform::FileOpName(static_cast<platform::FileOp>(kind)), name) == 0) {
       op = static_cast<platform::FileOp>(kind);
@@ -60,14 +91,20 @@ bool Arrange(const char* name, const char* count, const char* how) {
   const unsigned long nth = std::strtoul(count, nullptr, 10);
   if (!known || nth == 0)
     return false;
+  if (any && (std::strcmp(how, "fail") == 0 || std::strcmp(how, "unsupported") == 0))
+    return false; // a fault strikes one kind
   if (std::strcmp(how, "fail") == 0) {
     platform::faults::AlsoFailNth(op, nth);
   } else if (std::strcmp(how, "unsupported") == 0) {
     platform::faults::AlsoFailNth(op, nth, platform::Fault::Unsupported, 1ul << 30);
-  } else if (std::strcmp(how, "signal") == 0 || std::strcmp(how, "hold") == 0) {
+  } else if (std::strcmp(how, "signal") == 0 || std::strcmp(how, "hold") == 0 ||
+             std::strcmp(how, "ids") == 0) {
     stop_op = op;
+    any_op = any;
     stop_nth = nth;
-    hold = std::strcmp(how, "hold") == 0;
+    stop = std::strcmp(how, "hold") == 0  ? Stop::Hold
+           : std::strcmp(how, "ids") == 0 ? Stop::Ids
+                                          : Stop::Signal;
     platform::faults::CallBeforeEach(AtEach);
   } else {
     return false;
@@ -83,7 +120,7 @@ int main(int argc, char** argv) {
     arranged = Arrange(argv[i], argv[i + 1], argv[i + 2]);
   if (!arranged || chdir(argv[1]) != 0) {
     std::fputs("usage: quilmarch_run_child <game folder> <seed> "
-               "[<operation> <n> signal|hold|fail|unsupported]...\n",
+               "[<operation> <n> signal|hold|fail|unsupported|ids]...\n",
                stderr);
     return 3;
   }
