@@ -32,6 +32,7 @@ enum class Cause {
   ReadOnlyMedium, // EROFS; ERROR_WRITE_PROTECT
   DiskFull,       // ENOSPC, EDQUOT; ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
   Unsupported,    // the file system cannot do it: no hard links (a copy must do), no locks
+  NotAFile,       // opened for reading, it is a named pipe, a device, a socket or a folder
 };
 
 struct FileError {
@@ -122,7 +123,8 @@ inline constexpr File* NoOutput = nullptr;
 // True when path names an existing regular file (not a folder).
 bool FileExists(const std::string& path);
 
-// Opens for reading. mode 0 is read only, the only mode there is.
+// Opens for reading. mode 0 is read only, the only mode there is. Only a regular file is
+// opened: a named pipe, a device or a socket is refused (Cause::NotAFile), and never waited on.
 FileHandle FileOpen(const std::string& path, int mode, FileError* error);
 
 // Creates a file for writing (reading it back through the same handle works too).

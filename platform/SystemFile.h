@@ -35,8 +35,12 @@ struct NativeGuard {
   }
 };
 
-// Opens an existing file for reading only, positioned at its start.
+// Opens an existing file for reading only, positioned at its start. Opening never waits: not
+// on a named pipe without a writer, nor on a device.
 int OpenForReading(const std::string& path, Native* file);
+
+// True when the open file is a regular file, not a named pipe, a device, a socket or a folder.
+bool IsRegular(Native file);
 
 // Creates a file for reading and writing, positioned at its start. exclusive: fails when
 // anything at all stands at the path. Otherwise an existing regular file is emptied. In both
@@ -141,6 +145,12 @@ bool IsLockTaken(int code);
 // The file system cannot lock (some network folders): ENOLCK; ERROR_NOT_SUPPORTED,
 // ERROR_INVALID_FUNCTION.
 bool IsLockUnsupported(int code);
+
+// An open for reading met what can be no file's content: ENXIO (a socket, a device without its
+// driver); ERROR_BAD_FILE_TYPE.
+bool IsNotAFile(int code);
+// The code of what FileOpen refuses as no file: ENXIO; ERROR_BAD_FILE_TYPE.
+int NotAFileCode();
 
 // The system's own message for code, without a trailing period or line end.
 std::string ErrorText(int code);

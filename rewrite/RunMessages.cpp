@@ -44,6 +44,10 @@ std::string Advice(const platform::FileError& error) {
            "folder to a disk that can be written, and run Quilmarch there.";
   case Cause::DiskFull:
     return "\n\nThe disk is full. Free some space, then press Yes again.";
+  case Cause::NotAFile:
+    return "\n\nQuilmarch reads only files, and never waits on anything else. Put the game's "
+           "own file in place of " +
+           file + ", then press Yes again.";
   case Cause::Other:
   case Cause::NotFound:
   case Cause::Unsupported:

@@ -149,6 +149,11 @@ int Create(const std::string& path, bool exclusive, Native* file) {
   return OpenToWrite(path, true, file);
 }
 
+bool IsRegular(Native file) {
+  memory::OpenFile* open = Opened(file);
+  return open && open->node->kind == Kind::File;
+}
+
 int Read(Native file, void* buffer, std::size_t count, std::size_t* delivered) {
   *delivered = 0;
   memory::OpenFile* open = Opened(file);

@@ -38,7 +38,21 @@ int OpenDescriptor(const std::string& path, int flags, Native* file) {
 } // namespace
 
 int OpenForReading(const std::string& path, Native* file) {
-  return OpenDescriptor(path, O_RDONLY, file);
+  if (const int code = OpenDescriptor(path, O_RDONLY | O_NONBLOCK, file))
+    return code;
+  // Reads of a regular file wait for the disk, as they must; anything else is refused unread.
+  if (IsRegular(*file) && ::fcntl(Descriptor(*file), F_SETFL, O_RDONLY) < 0) {
+    const int code = errno;
+    Close(*file);
+    *file = NoNative;
+    return code;
+  }
+  return 0;
+}
+
+bool IsRegular(Native file) {
+  struct stat status;
+  return ::fstat(Descriptor(file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 int Create(const std::string& path, bool exclusive, Native* file) {

@@ -30,6 +30,11 @@ int LastError() {
 
 } // namespace
 
+bool IsRegular(Native file) {
+  // A pipe or a console is no file on a disk; a folder cannot be opened this way.
+  return GetFileType(Handle(file)) == FILE_TYPE_DISK;
+}
+
 int OpenForReading(const std::string& path, Native* file) {
   // Others may go on reading and writing the file while we read it, as with the class
   // library's FileOpen; we take the data from it before anything is replaced.
@@ -358,6 +363,14 @@ bool IsLockTaken(int code) {
 
 bool IsLockUnsupported(int code) {
   return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED;
+}
+
+bool IsNotAFile(int code) {
+  return code == NotAFileCode();
+}
+
+int NotAFileCode() {
+  return ERROR_BAD_FILE_TYPE;
 }
 
 std::string ErrorText(int code) {

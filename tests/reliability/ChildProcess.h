@@ -52,7 +52,9 @@ ChildOutcome RunChildProcess(const ChildOptions& options);
 // passes; then the test acts, and lets it go on to its end.
 class HeldChild {
 public:
-  HeldChild(const std::vector<std::string>& args, int deadline_seconds);
+  // The environment as options (gives_up_root) has it.
+  HeldChild(const std::vector<std::string>& args, int deadline_seconds,
+            const ChildOptions& options = {});
   ~HeldChild(); // kills it, should it still run
   HeldChild(const HeldChild&) = delete;
   HeldChild& operator=(const HeldChild&) = delete;
@@ -63,6 +65,9 @@ public:
   ChildOutcome Kill();
   // Lets it go on, and waits for its end.
   ChildOutcome GoOn();
+  // The same, for one that might never end by itself: once deadline_seconds have passed, it is
+  // killed, and the outcome's failure says so.
+  ChildOutcome GoOn(int deadline_seconds);
 
 private:
   ChildOutcome Reap(int status);

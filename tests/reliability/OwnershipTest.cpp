@@ -196,58 +196,89 @@ INSTANTIATE_TEST_SUITE_P(Owners, RootBecomesTheOwner,
                                            FolderOwner{"Unknown", 4242, 4343}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A player's game folder, given to nobody, for root's runs on it.
+class PlayersFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "giving files away takes root, as in CI";
+    folder_ = GameIn(scratch_, game_);
+    GiveToPlayer(folder_);
+  }
+
+  const Files game_ = installation::SampleGame();
+  installation::ScratchFolder scratch_;
+  fs::path folder_;
+};
+
 // A run that could take on only part of the owner's rights must not go on with the rest.
-TEST(Ownership, RootThatCannotBecomeTheOwnerChangesNothing) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "giving files away takes root, as in CI";
-  const Files game = installation::SampleGame();
-  installation::ScratchFolder scratch;
-  const fs::path folder = GameIn(scratch, game);
-  GiveToPlayer(folder);
-  const std::map<std::string, mode_t> before = ModesBelow(folder);
+TEST_F(PlayersFolder, RootThatCannotBecomeTheOwnerChangesNothing) {
+  const std::map<std::string, mode_t> before = ModesBelow(folder_);
 
   // Root that may change its groups but not its user.
-  const ChildOutcome outcome =
-      RunAsRoot(folder, {"/usr/bin/setpriv", "--bounding-set=-setuid", "--inh-caps=-setuid", "--"});
+  const ChildOutcome outcome = RunAsRoot(
+      folder_, {"/usr/bin/setpriv", "--bounding-set=-setuid", "--inh-caps=-setuid", "--"});
   ASSERT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
   EXPECT_NE(outcome.output.find("setresuid"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find("Run Quilmarch as nobody"), std::string::npos) << outcome.output;
-  EXPECT_EQ(installation::FirstDifference(installation::Read(folder), game), "");
-  EXPECT_EQ(ModesBelow(folder), before);
-  EXPECT_FALSE(fs::exists(folder / installation::BackupFolder));
+  EXPECT_EQ(installation::FirstDifference(installation::Read(folder_), game_), "");
+  EXPECT_EQ(ModesBelow(folder_), before);
+  EXPECT_FALSE(fs::exists(folder_ / installation::BackupFolder));
 }
 
 // Root's run on a player's folder where a table is a link to a file only root may read.
-TEST(Ownership, RootOnAPlayersFolderReadsNothingThePlayerMayNot) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "giving files away takes root, as in CI";
-  const Files game = installation::SampleGame();
-  installation::ScratchFolder scratch;
-  fs::permissions(scratch.Path(),
+TEST_F(PlayersFolder, RootOnAPlayersFolderReadsNothingThePlayerMayNot) {
+  fs::permissions(scratch_.Path(),
                   fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-  const fs::path folder = GameIn(scratch, game);
-  const fs::path secret = scratch.Path() / "secret.txt";
+  const fs::path secret = scratch_.Path() / "secret.txt";
   const std::string secret_bytes = "ROOTS_OWN_SECRET_4711";
   std::ofstream(secret) << secret_bytes;
   ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
-  GiveToPlayer(folder);
-  const fs::path table = folder / installation::EnglishTablePath;
+  const fs::path table = folder_ / installation::EnglishTablePath;
   fs::remove(table);
   fs::create_symlink(secret, table);
   ASSERT_EQ(lchown(table.c_str(), Nobody, Nobody), 0);
 
-  const ChildOutcome outcome = RunAsRoot(folder);
+  const ChildOutcome outcome = RunAsRoot(folder_);
   EXPECT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
   EXPECT_NE(outcome.output.find("gl_str.txt"), std::string::npos) << outcome.output;
-  for (const auto& [path, bytes] : installation::Read(folder))
+  for (const auto& [path, bytes] : installation::Read(folder_))
     EXPECT_EQ(bytes.find(secret_bytes), std::string::npos) << path << " holds root's secret";
   EXPECT_EQ(OwnedOf(secret).mode, 0600u);
   EXPECT_EQ(OwnedOf(secret).uid, 0u);
   std::vector<std::string> outside;
-  for (const auto& entry : fs::directory_iterator(scratch.Path()))
+  for (const auto& entry : fs::directory_iterator(scratch_.Path()))
     outside.push_back(entry.path().filename().string());
   std::sort(outside.begin(), outside.end());
   EXPECT_EQ(outside, (std::vector<std::string>{"game", "secret.txt"}));
+}
+
+// The player swaps a named pipe in for civilisation.txt once the run has found it a file, as
+// its first operation begins: the run must neither wait on it nor take it for the file.
+TEST_F(PlayersFolder, RootsRunRefusesANamedPipeSwappedInAfterItsChecks) {
+
+  ChildOptions environment;
+  environment.gives_up_root = true;
+  HeldChild child({QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "any", "1", "hold"},
+                  30, environment);
+  ASSERT_TRUE(child.Held()) << child.Output();
+  const fs::path civilisation = folder_ / installation::CivilisationPath;
+  ASSERT_TRUE(fs::remove(civilisation));
+  ASSERT_EQ(mkfifo(civilisation.c_str(), 0644), 0);
+  ASSERT_EQ(lchown(civilisation.c_str(), Nobody, Nobody), 0);
+  const ChildOutcome outcome = child.GoOn(30);
+  ASSERT_EQ(outcome.failure, "") << outcome.output;
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("'" + std::string(installation::CivilisationPath) +
+                                "': it is not a file but a named pipe"),
+            std::string::npos)
+      << outcome.output;
+  Files expected = game_;
+  expected.erase(installation::CivilisationPath);
+  Files after = installation::Read(folder_);
+  after.erase(installation::LockPath);
+  EXPECT_EQ(installation::FirstDifference(after, expected), "");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(civilisation)));
 }
 
 // A new version is the player's content: it never runs with anyone's rights, and it gets a group
