@@ -105,10 +105,11 @@ Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
   return std::nullopt;
 }
 
-Stop KeepOriginals(const std::vector<const GameFile*>& files) {
+Stop KeepOriginals(const std::vector<Replacing>& files) {
   Folders folders;
   std::vector<std::string> received;
-  for (const GameFile* file : files) {
+  for (const Replacing& replacing : files) {
+    const GameFile* file = replacing.file;
     // The folders first: through a link among them a copy's path could be the game's file.
     const std::string folder = JoinPath({BackupFolderName, file->folder});
     if (Stop stop = folders.Make(folder))
@@ -123,7 +124,7 @@ Stop KeepOriginals(const std::vector<const GameFile*>& files) {
     std::unique_ptr<TempFile> temp = TempFile::Create(TempPathIn(folder, file->name), copy, &error);
     if (!temp)
       return messages::NothingChanged(error);
-    if (!CopyInto(file->path, temp->Stream(), &error))
+    if (!CopyInto(*replacing.original, temp->Stream(), &error))
       return messages::NothingChanged(error);
     if (!temp->Finish(&error) || !temp->KeepNew(&error))
       return messages::NothingChanged(error);

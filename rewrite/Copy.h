@@ -10,3 +10,5 @@
 // of the file it read, through the handle it read it by. False, with error filled, when from
 // cannot be opened, read or closed, or out cannot be written or given them.
 bool CopyInto(const std::string& from, platform::File& out, platform::FileError* error);
+// The same from the start of the open file from, which stays open.
+bool CopyInto(platform::File& from, platform::File& out, platform::FileError* error);

@@ -275,8 +275,6 @@ Stop Rewrite::CopyPersonalitiesRest() {
 Stop Rewrite::Finish(Stream& stream) {
   if (Stop stop = Recorded())
     return stop;
-  if (Stop stop = CloseRead(stream.data))
-    return stop;
   FileError error;
   if (!stream.temp->Finish(&error))
     return messages::NothingChanged(error);
@@ -348,9 +346,19 @@ std::string Rewrite::Abandon() {
   return trouble;
 }
 
+Stop Rewrite::CloseOriginals() {
+  for (Stream& stream : streams_) {
+    if (!stream.data)
+      continue;
+    if (Stop stop = CloseRead(stream.data))
+      return stop;
+  }
+  return std::nullopt;
+}
+
 std::vector<Replacing> Rewrite::Written() {
   std::vector<Replacing> written;
   for (Stream& stream : streams_)
-    written.push_back({stream.file, stream.temp.get()});
+    written.push_back({stream.file, stream.temp.get(), stream.data.get()});
   return written;
 }

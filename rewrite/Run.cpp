@@ -26,10 +26,9 @@ Committed RunLocked(Installation& installation, PersonList& generated) {
     return {*stop + rewrite.Abandon(), false};
   generated.clear();
   const std::vector<Replacing> written = rewrite.Written();
-  std::vector<const GameFile*> originals;
-  for (const Replacing& file : written)
-    originals.push_back(file.file);
-  if (Stop stop = KeepOriginals(originals))
+  if (Stop stop = KeepOriginals(written))
+    return {*stop + rewrite.Abandon(), false};
+  if (Stop stop = rewrite.CloseOriginals())
     return {*stop + rewrite.Abandon(), false};
   return Commit(written);
 }

@@ -281,6 +281,30 @@ TEST_F(PlayersFolder, RootsRunRefusesANamedPipeSwappedInAfterItsChecks) {
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(civilisation)));
 }
 
+// The player renames another file over civilisation.txt once the run has read it, just before
+// the backup's first folder for the copies is made: the copy must hold what the new version
+// was made from, not what stands at the path by then.
+TEST_F(PlayersFolder, TheCopyInTheBackupHoldsWhatTheRunRead) {
+  ChildOptions environment;
+  environment.gives_up_root = true;
+  HeldChild child(
+      {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "make_folder", "2", "hold"},
+      30, environment);
+  ASSERT_TRUE(child.Held()) << child.Output();
+  ASSERT_FALSE(fs::exists(folder_ / installation::BackupOf(installation::CivilisationPath)));
+  const fs::path civilisation = folder_ / installation::CivilisationPath;
+  const fs::path swapped = civilisation.parent_path() / "swapped";
+  std::ofstream(swapped) << "swapped in";
+  fs::rename(swapped, civilisation);
+  const ChildOutcome outcome = child.GoOn(30);
+  ASSERT_EQ(outcome.failure, "") << outcome.output;
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 0) << outcome.output;
+  const Files after = installation::Read(folder_);
+  const auto copy = after.find(installation::BackupOf(installation::CivilisationPath));
+  ASSERT_NE(copy, after.end());
+  EXPECT_EQ(copy->second, game_.at(installation::CivilisationPath));
+}
+
 // A new version is the player's content: it never runs with anyone's rights, and it gets a group
 // only where its maker belongs to it.
 struct SpecialBits {
