@@ -1,9 +1,12 @@
 #include "platform/Folder.h"
 
 #include "platform/FileFaults.h"
+#include "platform/Path.h"
 #include "platform/SystemFile.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +31,60 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   if (!sys::Identity(path, &identity.volume, &identity.index))
     return std::nullopt;
   return identity;
+}
+
+namespace {
+
+// path with "." and ".." taken out as text; nothing when ".." climbs above its start.
+std::optional<std::string> Normal(const std::string& path) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0; from <= path.size();) {
+    std::size_t to = path.find('/', from);
+    if (to == std::string::npos)
+      to = path.size();
+    const std::string part = path.substr(from, to - from);
+    from = to + 1;
+    if (part.empty() || part == ".")
+      continue;
+    if (part != "..") {
+      parts.push_back(part);
+      continue;
+    }
+    if (parts.empty())
+      return std::nullopt;
+    parts.pop_back();
+  }
+  std::string normal = path.starts_with('/') ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    normal += (i ? "/" : "") + parts[i];
+  return normal;
+}
+
+} // namespace
+
+std::string LinkedFileInside(const std::string& path) {
+  // As the system gives up on a chain of links.
+  constexpr int LongestChain = 40;
+  std::string current = path;
+  for (int link = 0; link < LongestChain && sys::EntryAt(current) == sys::Entry::Link; ++link) {
+    std::string target;
+    if (sys::ReadLink(current, &target) != 0 || target.empty())
+      return path;
+    std::optional<std::string> next;
+    if (target.starts_with('/')) {
+      const std::string inside = sys::CurrentFolder() + "/";
+      next = Normal(target);
+      if (!next || !next->starts_with(inside))
+        return path;
+      next = next->substr(inside.size());
+    } else {
+      next = Normal(FolderOf(current) + "/" + target);
+    }
+    if (!next || next->empty())
+      return path;
+    current = *next;
+  }
+  return sys::EntryAt(current) == sys::Entry::File ? current : path;
 }
 
 bool IsLink(const std::string& path) {

@@ -33,6 +33,13 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // True when path itself is a symbolic link (or another reparse point), not what it names.
 bool IsLink(const std::string& path);
 
+// The file that path leads to through symbolic links at its last part, relative to the working
+// folder, where each of them leads to a place inside the working folder: a relative link whose
+// target, with "." and ".." taken as text, stays below it, or an absolute one that then begins
+// with the working folder's path. path itself where it is no link, where a link leads out or
+// to nothing, and on Windows.
+std::string LinkedFileInside(const std::string& path);
+
 // What stands at path itself, a link not followed.
 enum class Entry { Nothing, File, Folder, Link, Other };
 Entry EntryAt(const std::string& path);

@@ -100,6 +100,10 @@ int Link(const std::string& from, const std::string& to);
 // Creates a folder; fails when anything stands at path.
 int MakeFolder(const std::string& path);
 
+// The target a symbolic link at path names, as it was written. Windows: never (its reparse
+// points are left to the system).
+int ReadLink(const std::string& path, std::string* target);
+
 // What stands at path itself, a link not followed.
 enum class Entry { Nothing, File, Folder, Link, Other };
 Entry EntryAt(const std::string& path);

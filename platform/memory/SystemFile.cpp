@@ -334,6 +334,18 @@ int MakeFolder(const std::string& path) {
   return 0;
 }
 
+int ReadLink(const std::string& path, std::string* target) {
+  Place place;
+  if (const int code = memory::Locate(path, false, &place))
+    return code;
+  if (!place.node)
+    return ENOENT;
+  if (place.node->kind != Kind::Link)
+    return EINVAL;
+  *target = place.node->bytes;
+  return 0;
+}
+
 Entry EntryAt(const std::string& path) {
   Place place;
   if (memory::Locate(path, false, &place) != 0 || !place.node)

@@ -204,6 +204,21 @@ int MakeFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) < 0 ? errno : 0;
 }
 
+int ReadLink(const std::string& path, std::string* target) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0)
+      return errno;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      *target = text;
+      return 0;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
 Entry EntryAt(const std::string& path) {
   struct stat status;
   if (::lstat(path.c_str(), &status) != 0)

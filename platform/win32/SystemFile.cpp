@@ -243,6 +243,10 @@ int MakeFolder(const std::string& path) {
   return CreateDirectoryA(path.c_str(), nullptr) ? 0 : LastError();
 }
 
+int ReadLink(const std::string& /*path*/, std::string* /*target*/) {
+  return ERROR_NOT_SUPPORTED;
+}
+
 Entry EntryAt(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -288,8 +288,8 @@ TEST_F(PlayersFolder, TheCopyInTheBackupHoldsWhatTheRunRead) {
   ChildOptions environment;
   environment.gives_up_root = true;
   HeldChild child(
-      {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "make_folder", "2", "hold"},
-      30, environment);
+      {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "make_folder", "2", "hold"}, 30,
+      environment);
   ASSERT_TRUE(child.Held()) << child.Output();
   ASSERT_FALSE(fs::exists(folder_ / installation::BackupOf(installation::CivilisationPath)));
   const fs::path civilisation = folder_ / installation::CivilisationPath;

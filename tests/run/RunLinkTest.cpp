@@ -1,5 +1,6 @@
 // A table reached through more than one path: a run writes it once where a link leads to it,
-// and still leaves every path showing the new version.
+// and still leaves every path showing the new version. A data file that is a link to a file
+// inside the game folder keeps its link, and the file it leads to gets the new version.
 
 #include "Fixtures.h"
 #include "Installation.h"
@@ -146,6 +147,71 @@ TEST(RunLinks, AScenarioThatReachesTheMainEnglishTableGetsItWrittenOnce) {
     EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), model.files), "");
     EXPECT_EQ(Contents(folder.Path() / english), model.files.at(installation::EnglishTablePath));
     EXPECT_TRUE(fs::is_symlink(link));
+  }
+}
+
+// Where the link at path leads: to real.txt in a folder of its own inside the game folder, by a
+// relative link or by an absolute one that names the game folder, or to a file outside it.
+enum class Leads { Relative, Absolute, Outside };
+struct LinkedFile {
+  const char* name;
+  std::string path;
+  Leads leads;
+};
+
+TEST(RunLinks, ADataFileThatIsALinkInsideKeepsItAndWhereItLeadsGetsTheNewVersion) {
+  const LinkedFile rows[] = {
+      {"Civilisation", installation::CivilisationPath, Leads::Relative},
+      {"CivilisationAbsolute", installation::CivilisationPath, Leads::Absolute},
+      {"Personalities", installation::PersonalitiesPath, Leads::Relative},
+      {"PersonalitiesAbsolute", installation::PersonalitiesPath, Leads::Absolute},
+      {"EnglishTable", installation::EnglishTablePath, Leads::Relative},
+      {"GermanTableAbsolute", kGerman, Leads::Absolute},
+      // An ordinary run follows a link out, as to another disk, and replaces the link.
+      {"CivilisationOutside", installation::CivilisationPath, Leads::Outside},
+  };
+  for (const LinkedFile& row : rows) {
+    SCOPED_TRACE(row.name);
+    const installation::Files game = installation::OriginalRelease();
+    const installation::Result model = installation::Model(game, kSeed);
+    ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+    installation::ScratchFolder outside;
+    installation::ScratchFolder folder;
+    installation::Write(game, folder.Path());
+    const fs::path root = fs::canonical(folder.Path());
+    const fs::path link = root / row.path;
+    const std::string real = row.leads == Leads::Outside ? "" : "elsewhere/real.txt";
+    const fs::path target =
+        row.leads == Leads::Outside ? fs::canonical(outside.Path()) / "real.txt" : root / real;
+    fs::create_directories(target.parent_path());
+    fs::rename(link, target);
+    std::error_code no_links;
+    fs::create_symlink(row.leads == Leads::Relative ? fs::relative(target, link.parent_path())
+                                                    : target,
+                       link, no_links);
+    if (no_links)
+      GTEST_SKIP() << "no links here: " << no_links.message();
+    const fs::path written = fs::read_symlink(link);
+
+    folder.Enter();
+    RecordingHost host;
+    RandomizationRun(host, kSeed);
+    EXPECT_TRUE(host.Closed()) << (host.shown.empty() ? "" : host.shown.front().text);
+
+    installation::Files expected = model.files;
+    if (row.leads == Leads::Outside) {
+      EXPECT_FALSE(fs::is_symlink(link));
+      EXPECT_EQ(Contents(target), game.at(row.path));
+      EXPECT_EQ(installation::FirstDifference(installation::Read(root), expected), "");
+      continue;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), written);
+    expected[real] = expected.at(row.path);
+    expected.erase(row.path);
+    expected[installation::BackupOf(real)] = game.at(row.path);
+    expected.erase(installation::BackupOf(row.path));
+    EXPECT_EQ(installation::FirstDifference(installation::Read(root), expected), "");
   }
 }
 
