@@ -40,6 +40,16 @@ bool IsLink(const std::string& path);
 // to nothing, and on Windows.
 std::string LinkedFileInside(const std::string& path);
 
+// A symbolic link that leads out of the working folder, and the target it names.
+struct LinkOut {
+  std::string link; // relative to the working folder
+  std::string target;
+};
+// The first link on the way to path, path itself included, that leads out of the working
+// folder, by the same rule; a link that leads inside is followed to where it leads, and the
+// links on the way there are looked at too. Nothing where there is none, and on Windows.
+std::optional<LinkOut> FirstLinkOut(const std::string& path);
+
 // What stands at path itself, a link not followed.
 enum class Entry { Nothing, File, Folder, Link, Other };
 Entry EntryAt(const std::string& path);

@@ -10,6 +10,10 @@ std::optional<OwnerChangeFailure> BecomeGameFolderOwner() {
   return std::nullopt;
 }
 
+bool KeepsRootsRights() {
+  return false;
+}
+
 std::optional<NotRootsEntry> NotRoots(const std::string& /*path*/) {
   return std::nullopt;
 }

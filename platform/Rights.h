@@ -24,6 +24,9 @@ struct OwnerChangeFailure {
 // nothing was to do.
 std::optional<OwnerChangeFailure> BecomeGameFolderOwner();
 
+// True when the run has root's rights: started by root on a folder that is root's.
+bool KeepsRootsRights();
+
 // What a run with root's rights must leave alone: the first entry on the way to path, path
 // itself included (a link is not followed), that does not belong to root, and its owner.
 // Nothing for a missing path, or when the run has an ordinary user's rights.

@@ -1,5 +1,6 @@
 #include "rewrite/Owners.h"
 
+#include "platform/Folder.h"
 #include "platform/Path.h"
 #include "platform/Rights.h"
 #include "rewrite/Backup.h"
@@ -10,10 +11,19 @@ std::vector<std::string> TouchedFor(const GameFile& file) {
           TempPathIn(platform::JoinPath({BackupFolderName, file.folder}), file.name)};
 }
 
-Stop OnlyRoots(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
+Stop OnlyRoots(const std::vector<std::string>& touched, const std::vector<std::string>& read) {
+  if (!platform::KeepsRootsRights())
+    return std::nullopt;
+  for (const std::string& path : touched) {
     if (const auto others = platform::NotRoots(path))
       return messages::NotRoots(*others);
+    // A link at the name itself is only ever removed or refused, never followed.
+    if (const auto out = platform::FirstLinkOut(platform::FolderOf(path)))
+      return messages::LeadsOut(*out);
+  }
+  for (const std::string& path : read) {
+    if (const auto out = platform::FirstLinkOut(path))
+      return messages::LeadsOut(*out);
   }
   return std::nullopt;
 }

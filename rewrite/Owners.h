@@ -14,6 +14,7 @@
 // old versions beside it, its copy in the backup and the copy's new version.
 std::vector<std::string> TouchedFor(const GameFile& file);
 
-// Stops at the first of paths, or the first folder on the way to one, that another user owns,
-// where the run has root's rights; goes on otherwise.
-Stop OnlyRoots(const std::vector<std::string>& paths);
+// Where the run has root's rights: stops at the first of touched, or of the folders on the way
+// to one, that another user owns or that is a link leading out of the game folder, and at the
+// first of read (the files read through their links) that leads out; goes on otherwise.
+Stop OnlyRoots(const std::vector<std::string>& touched, const std::vector<std::string>& read = {});

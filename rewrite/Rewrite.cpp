@@ -99,20 +99,24 @@ Stop Rewrite::WriteAll(PersonList& generated) {
 Stop Rewrite::Prepare() {
   if (Stop stop = FindTables(installation_))
     return stop;
-  std::vector<std::string> touched;
+  std::vector<std::string> touched, read;
+  const auto add = [&](const GameFile& file) {
+    for (std::string& path : TouchedFor(file))
+      touched.push_back(std::move(path));
+    read.push_back(file.path);
+  };
   for (const GameFile* file :
-       {&installation_.civilisation, &installation_.personalities, &installation_.english}) {
-    for (std::string& path : TouchedFor(*file))
-      touched.push_back(std::move(path));
-  }
-  for (const GameFile& table : installation_.tables) {
-    for (std::string& path : TouchedFor(table))
-      touched.push_back(std::move(path));
-  }
+       {&installation_.civilisation, &installation_.personalities, &installation_.english})
+    add(*file);
+  for (const GameFile& table : installation_.tables)
+    add(table);
   touched.push_back(installation_.strategies.path);
-  for (const ScenarioStrategies& scenario : installation_.scenario_strategies)
+  read.push_back(installation_.strategies.path);
+  for (const ScenarioStrategies& scenario : installation_.scenario_strategies) {
     touched.push_back(scenario.strategies.path);
-  if (Stop stop = OnlyRoots(touched))
+    read.push_back(scenario.strategies.path);
+  }
+  if (Stop stop = OnlyRoots(touched, read))
     return stop;
 
   // A file that cannot be replaced must not be found out after others were: one that is

@@ -293,6 +293,15 @@ std::string NotRoots(const platform::NotRootsEntry& entry) {
          "' to root (chown root), then press Yes again.";
 }
 
+std::string LeadsOut(const platform::LinkOut& out) {
+  return "'" + out.link + "' is a link to '" + out.target +
+         "', outside the game folder: as root, Quilmarch changes nothing outside the game "
+         "folder. " +
+         Unchanged +
+         "\n\nCopy what it leads to into the game folder in its place, or run "
+         "Quilmarch as the user who may change it, then press Yes again.";
+}
+
 std::string LeftBehind(const platform::FileError& error) {
   return "\n\nA temporary file could not be removed and may be deleted by hand: " + Sentence(error);
 }

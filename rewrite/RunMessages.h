@@ -5,6 +5,7 @@
 // ErrorCaption; its text says what failed and what became of the game's files.
 
 #include "platform/File.h"
+#include "platform/Folder.h"
 #include "platform/Rights.h"
 
 #include <cstdint>
@@ -94,6 +95,9 @@ std::string NotTheOwner(const platform::OwnerChangeFailure& failure);
 
 // A run with root's rights met what another user owns, on the way to or in the game's files.
 std::string NotRoots(const platform::NotRootsEntry& entry);
+
+// A run with root's rights met a link that leads out of the game folder.
+std::string LeadsOut(const platform::LinkOut& out);
 
 // Names, joined with commas and "and"; of more than five, five and "and N more".
 std::string Listed(const std::vector<std::string>& names);

@@ -107,6 +107,10 @@ std::optional<OwnerChangeFailure> BecomeGameFolderOwner() {
   return std::nullopt;
 }
 
+bool KeepsRootsRights() {
+  return geteuid() == 0;
+}
+
 std::optional<NotRootsEntry> NotRoots(const std::string& path) {
   if (geteuid() != 0)
     return std::nullopt;

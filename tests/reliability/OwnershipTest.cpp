@@ -305,6 +305,28 @@ TEST_F(PlayersFolder, TheCopyInTheBackupHoldsWhatTheRunRead) {
   EXPECT_EQ(copy->second, game_.at(installation::CivilisationPath));
 }
 
+// The player links the English gamedata folder to a folder of root's outside the game: root's
+// run, now the player, neither rewrites root's table there nor removes root's files.
+TEST_F(PlayersFolder, RootsRunThroughAPlayersLinkChangesNothingOutside) {
+  const fs::path outside = scratch_.Path() / "roots";
+  fs::create_directories(outside);
+  const fs::path gamedata = folder_ / installation::EnglishTablePath;
+  fs::copy_file(gamedata, outside / "gl_str.txt");
+  std::ofstream(outside / "~old-gl_str.txt") << "root's";
+  fs::remove_all(gamedata.parent_path());
+  fs::create_directory_symlink(outside, gamedata.parent_path());
+  ASSERT_EQ(lchown(gamedata.parent_path().c_str(), Nobody, Nobody), 0);
+  const Files before = installation::Read(outside);
+
+  const ChildOutcome outcome = RunAsRoot(folder_);
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  EXPECT_NE(outcome.output.find(installation::EnglishTablePath), std::string::npos)
+      << outcome.output;
+  EXPECT_EQ(installation::FirstDifference(installation::Read(outside), before), "");
+  for (const auto& entry : fs::directory_iterator(outside))
+    EXPECT_EQ(OwnedOf(entry.path()).uid, 0u) << entry.path();
+}
+
 // A new version is the player's content: it never runs with anyone's rights, and it gets a group
 // only where its maker belongs to it.
 struct SpecialBits {
@@ -405,6 +427,73 @@ INSTANTIATE_TEST_SUITE_P(
                               "quilmarch-backup/ctp2_data/default/gamedata/civilisation.txt", true},
                       Planted{"ScenarioTable",
                               "Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Root's own game folder where root's run would follow a link out of it: to a file, a folder,
+// the backup, or through a link inside that leads on to a file outside.
+struct LeadingOut {
+  const char* name;
+  const char* link;   // in the game folder
+  const char* to;     // relative to the folder outside; empty: to inner.txt inside, then out
+  const char* target; // what stands there outside, moved from link's place ("": made empty)
+};
+
+void PrintTo(const LeadingOut& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class RootsOwnFolderLinks : public ::testing::TestWithParam<LeadingOut> {};
+
+TEST_P(RootsOwnFolderLinks, RefuseALinkLeadingOut) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "root's rights are what this is about, as in CI";
+  const LeadingOut row = GetParam();
+  Files game = installation::SampleGame();
+  installation::ScratchFolder scratch;
+  const fs::path folder = GameIn(scratch, game);
+  const fs::path outside = scratch.Path() / "outside";
+  fs::create_directories(outside);
+  const fs::path link = folder / row.link;
+  const fs::path target = outside / (*row.to ? row.to : "file.txt");
+  if (*row.target) {
+    fs::create_directories(target.parent_path());
+    fs::rename(folder / row.target, target);
+    for (auto it = game.begin(); it != game.end();)
+      it = it->first.starts_with(row.target) ? game.erase(it) : std::next(it);
+  } else {
+    fs::create_directories(target);
+  }
+  if (*row.to) {
+    fs::create_symlink(target, link);
+  } else {
+    fs::create_symlink("../../../inner.txt", link);
+    fs::create_symlink(target, folder / "inner.txt");
+  }
+  const Files outside_before = installation::Read(outside);
+
+  const ChildOutcome outcome = RunAsRoot(folder);
+  ASSERT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("is a link to '" + target.string() + "', outside the game folder"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("as root, Quilmarch changes nothing outside the game folder"),
+            std::string::npos)
+      << outcome.output;
+  Files after = installation::Read(folder);
+  after.erase(installation::LockPath);
+  EXPECT_EQ(installation::FirstDifference(after, game), "");
+  EXPECT_EQ(installation::FirstDifference(installation::Read(outside), outside_before), "");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, RootsOwnFolderLinks,
+    ::testing::Values(LeadingOut{"DataFile", installation::CivilisationPath, "file.txt",
+                                 installation::CivilisationPath},
+                      LeadingOut{"Folder", "ctp2_data/english", "english", "ctp2_data/english"},
+                      LeadingOut{"Backup", installation::BackupFolder, "backup", ""},
+                      LeadingOut{"ThroughALinkInside", installation::EnglishTablePath, "",
+                                 installation::EnglishTablePath}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
