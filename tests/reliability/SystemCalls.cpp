@@ -166,7 +166,10 @@ Operand Decode(pid_t pid, const Argument& argument, const std::uint64_t (&args)[
     return OfDescriptor(pid, argument.role, descriptor(argument.descriptor));
   Operand operand;
   operand.role = argument.role;
-  std::filesystem::path path = given;
+  // The child's own /proc, not ours.
+  const std::string self = "/proc/self/";
+  std::filesystem::path path =
+      given.starts_with(self) ? ProcOf(pid, given.substr(self.size())) : given;
   if (path.is_relative()) {
     const std::string base =
         from_working ? ProcOf(pid, "cwd")
