@@ -84,6 +84,13 @@ int main(int argc, char** argv) {
   Check(symlink("file", "plain/link") == 0, 22);
   Check(unlink("plain/link") == 0, 23);
   Check(mkdir("plain/sub", 0755) == 0 && rmdir("plain/sub") == 0, 24);
+  // Emptying a file that stands there changes it; creat makes a file, or empties one.
+  const int emptied = open("plain/file", O_WRONLY | O_TRUNC | O_CLOEXEC);
+  Check(emptied >= 0 && close(emptied) == 0, 25);
+  for (int step : {26, 27}) {
+    const int created = static_cast<int>(syscall(SYS_creat, "plain/created", 0644));
+    Check(created >= 0 && close(created) == 0, step);
+  }
   if (failed_at != 0)
     std::fprintf(stderr, "step %d failed: %s\n", failed_at, std::strerror(failed_with));
   return failed_at == 0 ? 0 : 1;

@@ -79,6 +79,7 @@ const std::vector<Followed>& Table() {
       {SYS_mkdirat, "mkdirat", {PathAt(Role::NewName, 0, 1)}, Makes::Folder},
       {SYS_symlink, "symlink", {Path(Role::NewName, 1)}, Makes::Link},
       {SYS_symlinkat, "symlinkat", {PathAt(Role::NewName, 1, 2)}, Makes::Link},
+      // An open's path is a NewName where it makes a file, a change where it empties one.
       {SYS_creat, "creat", {Path(Role::NewName, 0)}, Makes::File},
       {SYS_open, "open", {Path(Role::NewName, 0)}, Makes::File, Flags::OpenFlags, 1},
       {SYS_openat, "openat", {PathAt(Role::NewName, 0, 1)}, Makes::File, Flags::OpenFlags, 2},
@@ -204,9 +205,11 @@ std::optional<TracedCall> DecodeAtEntry(pid_t pid, long number, const std::uint6
   for (const Followed& followed : Table()) {
     if (followed.number != number)
       continue;
-    const bool opens = followed.flags == Flags::OpenFlags || followed.flags == Flags::OpenHow;
-    if (opens && (OpenFlagsOf(pid, followed, args) & O_CREAT) == 0)
-      return std::nullopt; // it opens what stands there, if anything
+    // An open makes a file where none stands, with O_CREAT; it changes one that stands there,
+    // with O_TRUNC; otherwise it makes and changes nothing. creat is an open with both.
+    const bool opens = followed.makes == Makes::File;
+    const std::uint64_t open_flags =
+        followed.flags == Flags::None ? O_CREAT | O_TRUNC : OpenFlagsOf(pid, followed, args);
     Taking taking;
     if (followed.flags == Flags::LinkFlags) {
       const std::uint64_t flags = args[followed.flags_at];
@@ -222,8 +225,17 @@ std::optional<TracedCall> DecodeAtEntry(pid_t pid, long number, const std::uint6
       call.operands.push_back(
           Decode(pid, argument, args, argument.role == Role::Source ? taking : Taking{}));
     }
-    if (opens && call.operands.front().file)
-      return std::nullopt; // something stands there: the open makes nothing
+    if (opens) {
+      Operand& opened = call.operands.front();
+      if (!opened.file && (open_flags & O_CREAT) == 0)
+        return std::nullopt;
+      if (opened.file) {
+        if ((open_flags & O_TRUNC) == 0)
+          return std::nullopt;
+        opened.role = Role::Changes;
+        call.makes = Makes::Nothing;
+      }
+    }
     return call;
   }
   return std::nullopt;

@@ -29,7 +29,7 @@ struct FileIdentity {
 
 // What a call does with one of its arguments.
 enum class Role {
-  Changes, // a descriptor whose file's bytes the call changes
+  Changes, // a descriptor (or an open's path) whose file's bytes the call changes
   Syncs,   // a descriptor whose file or folder the call forces to the disk
   Source,  // a path whose file the call gives a new name
   NewName, // a path the call makes an entry at, in the folder that holds it
@@ -63,8 +63,9 @@ struct TracedCall {
   const Operand* With(Role role) const;
 };
 
-// The call the stopped child pid is entering, decoded, when the table follows it. An open that
-// may create is followed only when nothing stands at its path: otherwise it names nothing new.
+// The call the stopped child pid is entering, decoded, when the table follows it. An open is
+// followed where it makes a file (a NewName) or empties one that stands there (O_TRUNC: a
+// change of the file its path names); any other open makes and changes nothing.
 std::optional<TracedCall> DecodeAtEntry(pid_t pid, long number, const std::uint64_t (&args)[6]);
 
 // One line for a call, for failure messages: "renameat2('/a/~x', '/a/x') = 0".

@@ -83,6 +83,9 @@ TEST(SystemCalls, EachFileCallIsDecodedWithWhatItsPathsAndDescriptorsNamed) {
       {{"unlink", "unlinkat"}, Makes::Nothing, {{Removes, "plain/link"}}},
       {{"mkdir", "mkdirat"}, Makes::Folder, {{NewName, "plain/sub"}}},
       {{"rmdir", "unlinkat"}, Makes::Nothing, {{Removes, "plain/sub"}}},
+      {{"open", "openat"}, Makes::Nothing, {{Changes, "plain/file"}}},
+      {{"creat"}, Makes::File, {{NewName, "plain/created"}}},
+      {{"creat"}, Makes::Nothing, {{Changes, "plain/created"}}},
   };
   const std::vector<TracedCall>& calls = outcome.calls;
   std::string decoded;
@@ -130,6 +133,9 @@ TEST(SystemCalls, EachFileCallIsDecodedWithWhatItsPathsAndDescriptorsNamed) {
   EXPECT_EQ(file(11, Syncs), IdentityOf(folder / "inner"));
   EXPECT_EQ(file(11, Syncs), calls[4].With(NewName)->folder);
   EXPECT_EQ(calls[0].With(NewName)->folder, IdentityOf(folder));
+  // An emptied file is the one that stands there.
+  EXPECT_EQ(file(23, Changes), file(17, Source));
+  EXPECT_EQ(file(25, Changes), IdentityOf(folder / "plain/created"));
 }
 
 } // namespace
