@@ -5,8 +5,8 @@
 // returns one line per problem; empty when there is none. A judge that finds nothing to judge
 // says so (NothingToJudge): a tracer that missed the calls a process makes must not pass.
 //
-// judged picks the calls whose new names must not be lost: today the renames of new versions
-// over the game's data files. A call that gives a file a new name is any that has a NewName
+// judged picks the calls whose new names must not be lost: the renames of new versions over
+// the game's data files, say, or of the copies into the backup. A call that gives a file a new name is any that has a NewName
 // operand, so the rules hold as they are for every other call the table of SystemCalls.cpp
 // gives one (a link, say) once judged picks it too.
 

@@ -2,8 +2,10 @@
 // decoded, every descriptor and path followed to the file or folder it named. Each new version
 // that replaces a data file was synced through a descriptor of its own after its last write
 // and before its rename, and each folder that received one was synced through a descriptor of
-// the folder after its last rename. The file layer's journal (tests/run/RunDurabilityTest.cpp)
-// shows what the run asked its file layer for; this shows what reached the system.
+// the folder after its last rename; nothing was removed before that sync, and each folder the
+// run made was synced into the folder holding it before the first file was replaced. The file
+// layer's journal (tests/run/RunDurabilityTest.cpp) shows what the run asked its file layer
+// for; this shows what reached the system.
 
 #include "DiskOrder.h"
 #include "ChildProcess.h"
