@@ -1,8 +1,10 @@
 // The run's way to the disk, read from the file layer's journal of what it did: every new
 // version is on the disk before it takes a data file's place, every rename is made durable by a
-// sync of its folder afterwards, a data file is only ever read and replaced, never written or
-// removed; a temporary file the run cannot remove after a stop is named in its error box, and
-// what stands at a temporary path and cannot be removed is not the run's, so it is left alone.
+// sync of its folder afterwards, nothing is removed before the replaces before it are durable,
+// every new folder is synced into its folder before a file is replaced, a data file is only
+// ever read and replaced, never written or removed; a temporary file the run cannot remove
+// after a stop is named in its error box, and what stands at a temporary path and cannot be
+// removed is not the run's, so it is left alone.
 //
 // The checks learn which files are data files and which are temporaries from the journal
 // itself (what the run opens for reading, what it creates, what it renames over what), so they
