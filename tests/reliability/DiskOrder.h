@@ -6,9 +6,9 @@
 // says so (NothingToJudge): a tracer that missed the calls a process makes must not pass.
 //
 // judged picks the calls whose new names must not be lost: the renames of new versions over
-// the game's data files, say, or of the copies into the backup. A call that gives a file a new name is any that has a NewName
-// operand, so the rules hold as they are for every other call the table of SystemCalls.cpp
-// gives one (a link, say) once judged picks it too.
+// the game's data files, say, or of the copies into the backup. A call that gives a file a new
+// name is any that has a NewName operand, so the rules hold as they are for every other call
+// the table of SystemCalls.cpp gives one (a link, say) once judged picks it too.
 
 #include "SystemCalls.h"
 
