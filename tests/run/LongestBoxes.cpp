@@ -101,5 +101,8 @@ std::vector<LongBox> LongestBoxes() {
            messages::LeftBehind(Refused(platform::FileOp::Delete, temps.front()))},
       {"started far from the game", messages::NotFound("civilisation.txt") +
                                         messages::WhereToFind(far_away, false, civilisation, "")},
+      {"root's run at a table linked out of the game folder",
+       messages::LeadsOut({tables[Failed], "/media/a-player-with-a-long-name/Spiele " + fuer +
+                                               " Strategen/" + tables[Failed]})},
   };
 }
