@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,12 @@ TEST(Ownership, RootsRunOnAPlayersFolderKeepsWhatTheFilesBelongTo) {
   EXPECT_TRUE(next.exited && next.exit_code == 0) << next.output;
   for (const std::string& path : model.written)
     EXPECT_EQ(OwnedOf(folder / path).mode, before[path].mode) << path;
+}
+
+// The bytes of the file at path; empty when there is none.
+std::string ScratchRead(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The game written into scratch, as its folder "game".
@@ -325,6 +332,38 @@ TEST_F(PlayersFolder, RootsRunThroughAPlayersLinkChangesNothingOutside) {
   EXPECT_EQ(installation::FirstDifference(installation::Read(outside), before), "");
   for (const auto& entry : fs::directory_iterator(outside))
     EXPECT_EQ(OwnedOf(entry.path()).uid, 0u) << entry.path();
+}
+
+// The player swaps the backup's ctp2_data folder for a link to a folder of root's while the
+// run makes the folders for the copies: root's run, now the player, makes nothing there.
+TEST_F(PlayersFolder, RootsRunMakesNothingThroughABackupFolderSwappedForALink) {
+  const fs::path outside = scratch_.Path() / "roots";
+  fs::create_directories(outside);
+  std::ofstream(outside / "kept.conf") << "root's";
+  const Files before = installation::Read(outside);
+  ChildOptions environment;
+  environment.gives_up_root = true;
+  // The third new folder: the first is the backup, the second its ctp2_data.
+  HeldChild child(
+      {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "make_folder", "3", "hold"}, 30,
+      environment);
+  ASSERT_TRUE(child.Held()) << child.Output();
+  const fs::path data = folder_ / installation::BackupFolder / "ctp2_data";
+  ASSERT_TRUE(fs::is_directory(data));
+  fs::rename(data, scratch_.Path() / "moved");
+  fs::create_directory_symlink(outside, data);
+  ASSERT_EQ(lchown(data.c_str(), Nobody, Nobody), 0);
+  const ChildOutcome outcome = child.GoOn(30);
+  ASSERT_EQ(outcome.failure, "") << outcome.output;
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("Nothing was changed"), std::string::npos) << outcome.output;
+  std::vector<std::string> there;
+  for (const auto& entry : fs::directory_iterator(outside))
+    there.push_back(entry.path().filename().string());
+  EXPECT_EQ(there, std::vector<std::string>{"kept.conf"});
+  EXPECT_EQ(installation::FirstDifference(installation::Read(outside), before), "");
+  for (const auto& [path, bytes] : game_)
+    EXPECT_EQ(ScratchRead(folder_ / path), bytes) << path;
 }
 
 // A new version is the player's content: it never runs with anyone's rights, and it gets a group
