@@ -23,6 +23,7 @@ std::vector<Operation> journal;
 bool pausing = true;
 Hook hook = nullptr;
 std::uint64_t pauses = 0;
+std::uint64_t copied = 0;
 
 Armed Arm(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times) {
   const std::uint64_t from = performed[op] + nth;
@@ -43,6 +44,7 @@ void Reset() {
   journal = {};
   pausing = false;
   pauses = 0;
+  copied = 0;
   hook = nullptr;
 }
 
@@ -67,6 +69,14 @@ void AlsoFailNth(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times)
 
 std::uint64_t Pauses() {
   return pauses;
+}
+
+std::uint64_t Copied() {
+  return copied;
+}
+
+void CountCopied(std::uint64_t bytes) {
+  copied += bytes;
 }
 
 void Pause(int milliseconds) {

@@ -69,6 +69,14 @@ std::vector<Operation> Journal();
 using Hook = void (*)(FileOp op, std::string_view path);
 void CallBeforeEach(Hook hook);
 
+// The bytes the read-ahead copied in memory since the last Reset: what was left of one fill,
+// kept for the next one (moved to the front, or into a larger buffer). Counted always, as the
+// operations are: a scan that looks ever further along a line must not copy ever more.
+std::uint64_t Copied();
+
+// For the file layer only: counts bytes the read-ahead copied in memory.
+void CountCopied(std::uint64_t bytes);
+
 // For the file layer only: waits between two tries of an operation that may succeed later.
 void Pause(int milliseconds);
 
