@@ -272,9 +272,9 @@ void BM_RunSingleLineTable(benchmark::State& state) {
   std::uint32_t seed = 2;
   for (auto _ : state)
     RunOnce(seed++);
-  state.counters["time_per_MiB"] = benchmark::Counter(
-      double(state.range(0)),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_MiB"] =
+      benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RunSingleLineTable)
     ->ArgName("MiB")

@@ -38,8 +38,7 @@ TEST(LongLine, IsCopiedInMemoryAFewTimesAtMostWhateverScanMeetsIt) {
       // Looked along for the line end that tells the table's line ends.
       {"a table without a line end", "ctp2_data/german/gamedata/gl_str.txt", "", 'x'},
       // Behind the anchor: looked along for the next key.
-      {"a key's start and a name without end behind the anchor",
-       installation::EnglishTablePath,
+      {"a key's start and a name without end behind the anchor", installation::EnglishTablePath,
        "PERSONALITY_KAHN_DESCRIPTION\t\"Bloodthirsty Murderer\"\r\nPERSONALITY_", 'A'},
       {"a leader's value without its closing quote", installation::CivilisationPath,
        "BARBARIAN {\r\n\tCIV_PERSONALITY_MALE \"PERSONALITY_KAHN", 'x'},
