@@ -42,6 +42,22 @@ TEST(LongLine, IsCopiedInMemoryAFewTimesAtMostWhateverScanMeetsIt) {
        "PERSONALITY_KAHN_DESCRIPTION\t\"Bloodthirsty Murderer\"\r\nPERSONALITY_", 'A'},
       {"a leader's value without its closing quote", installation::CivilisationPath,
        "BARBARIAN {\r\n\tCIV_PERSONALITY_MALE \"PERSONALITY_KAHN", 'x'},
+      {"a later leader's value without its closing quote", installation::CivilisationPath,
+       "BARBARIAN {\r\n\tCIV_PERSONALITY_MALE \"PERSONALITY_KAHN\"\r\n"
+       "\tCIV_PERSONALITY_FEMALE \"PERSONALITY_KAHN\"\r\n}\r\n"
+       "ROMAN {\r\n\tCIV_PERSONALITY_MALE \"PERSONALITY_",
+       'x'},
+      {"a later leader's value in the edition's spelling without its closing quote",
+       installation::CivilisationPath,
+       "BARBARIAN "
+       "{\n\tPersonalityMale\t\tPERSONALITY_KAHN\n\tPersonalityFemale\tPERSONALITY_KAHN\n}\n"
+       "ROMAN {\n\tPersonalityMale\t\t\"PERSONALITY_",
+       'x'},
+      {"a later leader's bare value in the edition's spelling", installation::CivilisationPath,
+       "BARBARIAN "
+       "{\n\tPersonalityMale\t\tPERSONALITY_KAHN\n\tPersonalityFemale\tPERSONALITY_KAHN\n}\n"
+       "ROMAN {\n\tPersonalityMale\t\tPERSONALITY_",
+       'x'},
       {"a comment before the first record", installation::PersonalitiesPath, "# ", 'x'},
       {"a record's name", installation::PersonalitiesPath, "", 'N'},
   };
