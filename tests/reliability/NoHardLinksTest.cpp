@@ -128,8 +128,9 @@ public:
     mounted_ = true;
   }
   ~VfatStick() {
+    // Lazily where something still stands in it, so that the scratch folder can go.
     if (mounted_)
-      Shell("umount " + Quoted(at_));
+      Shell("umount " + Quoted(at_) + " || umount -l " + Quoted(at_));
   }
   VfatStick(const VfatStick&) = delete;
   VfatStick& operator=(const VfatStick&) = delete;
