@@ -191,9 +191,19 @@ int RenameNew(const std::string& from, const std::string& to) {
     return errno;
   // A file system that cannot refuse to replace in one step: a second name and the first one
   // removed never replace anything either.
-  if (::link(from.c_str(), to.c_str()) < 0)
+  if (::link(from.c_str(), to.c_str()) == 0)
+    return ::unlink(from.c_str()) < 0 ? errno : 0;
+  if (!IsLinkUnsupported(errno))
     return errno;
-  return ::unlink(from.c_str()) < 0 ? errno : 0;
+  // No second names either (FAT or exFAT in user space): the name is looked at just before the
+  // rename. Only another program making it in between could be replaced, and the run's lock
+  // keeps other copies of Quilmarch off the folders it does this in.
+  struct stat status;
+  if (::lstat(to.c_str(), &status) == 0)
+    return EEXIST;
+  if (errno != ENOENT)
+    return errno;
+  return ::rename(from.c_str(), to.c_str()) < 0 ? errno : 0;
 }
 
 int Link(const std::string& from, const std::string& to) {
@@ -231,14 +241,20 @@ Entry EntryAt(const std::string& path) {
 }
 
 int TakeAttributes(Native file, Native like) {
-  struct stat status;
-  if (::fstat(Descriptor(like), &status) != 0)
+  struct stat status, now;
+  if (::fstat(Descriptor(like), &status) != 0 || ::fstat(Descriptor(file), &now) != 0)
     return errno;
   // The owner stays whoever made the file: root runs on another user's folder as that user. A
-  // group the user is no member of is refused (EPERM), and the user's own stays.
-  if (::fchown(Descriptor(file), static_cast<uid_t>(-1), status.st_gid) < 0 && errno != EPERM)
+  // group the user is no member of is refused (EPERM), and the user's own stays. Nothing is
+  // changed that already holds: some file systems (FAT in user space, some network folders)
+  // cannot change owners or modes at all.
+  if (now.st_gid != status.st_gid &&
+      ::fchown(Descriptor(file), static_cast<uid_t>(-1), status.st_gid) < 0 && errno != EPERM)
     return errno;
-  return ::fchmod(Descriptor(file), status.st_mode & 0777) < 0 ? errno : 0;
+  const mode_t mode = status.st_mode & 0777;
+  if ((now.st_mode & 07777) == mode)
+    return 0;
+  return ::fchmod(Descriptor(file), mode) < 0 ? errno : 0;
 }
 
 int ProbeReplace(const std::string& /*path*/) {
