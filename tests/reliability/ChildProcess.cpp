@@ -31,7 +31,7 @@ bool Traced(const ChildOptions& options) {
 // Leaks are checked by every untraced run of the same code.
 std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::vector<std::string> environment;
-  bool without_leak_check = Traced(options) || options.as_user.has_value() || options.gives_up_root;
+  bool without_leak_check = Traced(options) || options.as_user.has_value();
   bool had_asan_options = false;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text = *entry;

@@ -18,9 +18,6 @@ struct ChildOptions {
   std::vector<std::string> args; // args[0]: the program
   // Run as this user and group id, without supplementary groups (the tests run as root).
   std::optional<unsigned> as_user;
-  // The child gives up root's rights by itself (root's run on another user's folder):
-  // LeakSanitizer cannot stop the world of a process that has changed its user.
-  bool gives_up_root = false;
   // RLIMIT_FSIZE for the child, with SIGXFSZ ignored so that a write past it fails with EFBIG.
   std::optional<std::uint64_t> file_size_limit;
   // Trace the child's system calls from its start mark (see RunChild.cpp) on: record their
@@ -58,8 +55,7 @@ ChildOutcome RunChildProcess(const ChildOptions& options);
 // passes; then the test acts, and lets it go on to its end.
 class HeldChild {
 public:
-  // The environment and the signals ignored as options (gives_up_root, ignored_signals) have
-  // them.
+  // The signals ignored as options has them.
   HeldChild(const std::vector<std::string>& args, int deadline_seconds,
             const ChildOptions& options = {});
   ~HeldChild(); // kills it, should it still run

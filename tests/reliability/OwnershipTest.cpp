@@ -75,7 +75,6 @@ TEST(Ownership, RootsRunOnAPlayersFolderKeepsWhatTheFilesBelongTo) {
 
   ChildOptions as_root;
   as_root.args = {QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed)};
-  as_root.gives_up_root = true;
   const ChildOutcome outcome = RunChildProcess(as_root);
   ASSERT_TRUE(outcome.exited && outcome.exit_code == 0) << outcome.output;
 
@@ -130,7 +129,6 @@ ChildOutcome RunAsRoot(const fs::path& folder, const std::vector<std::string>& w
        {std::string(QUILMARCH_RUN_CHILD), folder.string(), std::to_string(Seed)})
     as_root.args.push_back(arg);
   as_root.args.insert(as_root.args.end(), stops.begin(), stops.end());
-  as_root.gives_up_root = true;
   return RunChildProcess(as_root);
 }
 
@@ -264,10 +262,8 @@ TEST_F(PlayersFolder, RootOnAPlayersFolderReadsNothingThePlayerMayNot) {
 // its first operation begins: the run must neither wait on it nor take it for the file.
 TEST_F(PlayersFolder, RootsRunRefusesANamedPipeSwappedInAfterItsChecks) {
 
-  ChildOptions environment;
-  environment.gives_up_root = true;
   HeldChild child({QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "any", "1", "hold"},
-                  30, environment);
+                  30);
   ASSERT_TRUE(child.Held()) << child.Output();
   const fs::path civilisation = folder_ / installation::CivilisationPath;
   ASSERT_TRUE(fs::remove(civilisation));
@@ -292,11 +288,9 @@ TEST_F(PlayersFolder, RootsRunRefusesANamedPipeSwappedInAfterItsChecks) {
 // the backup's first folder for the copies is made: the copy must hold what the new version
 // was made from, not what stands at the path by then.
 TEST_F(PlayersFolder, TheCopyInTheBackupHoldsWhatTheRunRead) {
-  ChildOptions environment;
-  environment.gives_up_root = true;
   HeldChild child(
-      {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "make_folder", "2", "hold"}, 30,
-      environment);
+      {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "make_folder", "2", "hold"},
+      30);
   ASSERT_TRUE(child.Held()) << child.Output();
   ASSERT_FALSE(fs::exists(folder_ / installation::BackupOf(installation::CivilisationPath)));
   const fs::path civilisation = folder_ / installation::CivilisationPath;
@@ -341,12 +335,10 @@ TEST_F(PlayersFolder, RootsRunMakesNothingThroughABackupFolderSwappedForALink) {
   fs::create_directories(outside);
   std::ofstream(outside / "kept.conf") << "root's";
   const Files before = installation::Read(outside);
-  ChildOptions environment;
-  environment.gives_up_root = true;
   // The third new folder: the first is the backup, the second its ctp2_data.
   HeldChild child(
-      {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "make_folder", "3", "hold"}, 30,
-      environment);
+      {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "make_folder", "3", "hold"},
+      30);
   ASSERT_TRUE(child.Held()) << child.Output();
   const fs::path data = folder_ / installation::BackupFolder / "ctp2_data";
   ASSERT_TRUE(fs::is_directory(data));
