@@ -23,6 +23,7 @@ std::vector<Operation> journal;
 bool pausing = true;
 Hook hook = nullptr;
 std::uint64_t pauses = 0;
+std::uint64_t paused_milliseconds = 0;
 
 Armed Arm(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times) {
   const std::uint64_t from = performed[op] + nth;
@@ -43,6 +44,7 @@ void Reset() {
   journal = {};
   pausing = false;
   pauses = 0;
+  paused_milliseconds = 0;
   hook = nullptr;
 }
 
@@ -69,8 +71,13 @@ std::uint64_t Pauses() {
   return pauses;
 }
 
+std::uint64_t PausedMilliseconds() {
+  return paused_milliseconds;
+}
+
 void Pause(int milliseconds) {
   ++pauses;
+  paused_milliseconds += static_cast<std::uint64_t>(milliseconds);
   if (pausing)
     sys::Pause(milliseconds);
 }

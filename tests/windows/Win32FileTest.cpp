@@ -8,7 +8,8 @@
 #include "platform/FileFaults.h"
 #include "platform/Path.h"
 #include "platform/ScratchFolder.h"
-#include "platform/win32/WindowsApi.h"
+#include "platform/win32/Attributes.h"
+#include "platform/win32/Wide.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,29 @@ TEST_F(Win32FileTest, ReasonsAreTheSystemsOwnSentencesWithoutTheirEnd) {
   }
 }
 
+// What a new version of a file asks the system to set: the telling attributes of the file it
+// replaces, and FILE_ATTRIBUTE_NORMAL without any, never 0, which leaves a new file's own. (A
+// file as made reads back the same either way under Wine: this looks at what is passed.)
+TEST(Win32Attributes, ANewVersionAsksForTheTellingOnesOrNormal) {
+  const struct {
+    DWORD replaced;
+    DWORD asked;
+  } cases[] = {
+      {FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL},
+      {0, FILE_ATTRIBUTE_NORMAL},
+      {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_NORMAL},
+      {FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SPARSE_FILE, FILE_ATTRIBUTE_NORMAL},
+      {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+      {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_ARCHIVE},
+      {FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_COMPRESSED,
+       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(platform::win32::AttributesToKeep(each.replaced), each.asked)
+        << "replacing a file with attributes " << std::hex << each.replaced;
+  }
+}
+
 TEST_F(Win32FileTest, AFileAnotherProgramHoldsIsNoQuestionOfRights) {
   const std::string held = folder_.Put("held.txt", "the game's");
   const std::string fresh = folder_.Put("fresh.txt", "ours");
@@ -85,8 +109,9 @@ TEST_F(Win32FileTest, ReadingSharesTheFileAsTheClassLibraryDoes) {
 }
 
 TEST_F(Win32FileTest, BackslashesAndSlashesBothSeparate) {
-  ASSERT_TRUE(CreateDirectoryA((folder_ / "ctp2_data").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryA((folder_ / "ctp2_data\\default").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(platform::win32::Wide(folder_ / "ctp2_data").c_str(), nullptr));
+  ASSERT_TRUE(
+      CreateDirectoryW(platform::win32::Wide(folder_ / "ctp2_data\\default").c_str(), nullptr));
   EXPECT_EQ(platform::PathSeparator, '\\');
   const std::string path =
       platform::JoinPath({folder_.Folder(), "ctp2_data", "default", "civilisation.txt"});
@@ -225,20 +250,24 @@ TEST_F(Win32FileTest, ARefusalThatLastsIsToldByLookingAgain) {
     if (each.standing == Standing::Held)
       held.emplace(file, GENERIC_READ, FILE_SHARE_READ);
     if (each.standing == Standing::ReadOnly) {
-      ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+      ASSERT_TRUE(SetFileAttributesW(platform::win32::Wide(file).c_str(), FILE_ATTRIBUTE_READONLY));
     }
     faults::Reset();
     faults::FailNth(each.op, 1, Fault::Denied, 21);
     platform::FileError error;
     EXPECT_FALSE(retried.run(folder, &error));
     EXPECT_EQ(faults::Pauses(), 20u);
+    // About a second of tries: what a virus scanner or the game's own look at a file takes.
+    EXPECT_GE(faults::PausedMilliseconds(), 950u);
+    EXPECT_LE(faults::PausedMilliseconds(), 1050u);
     faults::Reset();
     EXPECT_EQ(error.cause, each.cause) << error.Describe();
     if (each.cause != Cause::NoRights) {
       EXPECT_EQ(error.held, file);
     }
     held.reset();
-    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL); // for the folder's removal
+    // For the folder's removal.
+    SetFileAttributesW(platform::win32::Wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
 
