@@ -3,6 +3,7 @@
 // replace, and waited for a moment when met during one), and its paths.
 
 #include "HeldOpen.h"
+#include "Locale.h"
 
 #include "platform/File.h"
 #include "platform/FileFaults.h"
@@ -54,6 +55,19 @@ TEST_F(Win32FileTest, ReasonsAreTheSystemsOwnSentencesWithoutTheirEnd) {
     EXPECT_EQ(error.Describe(), "Could not open '" + each.path + "': " + error.reason);
     // Both mean that there is nothing to remove.
     EXPECT_TRUE(platform::DeleteFile(each.path, &error, /*missing_ok=*/true)) << each.path;
+  }
+}
+
+// The tests' folders are named in several scripts, which Wine can give Linux files only in a
+// UTF-8 locale.
+TEST(Win32Locale, WineNamesFilesInEveryScript) {
+  ScratchFolder folder;
+  for (const char* name : {"Spiele \xC3\xBC", "\xD0\xAF\xD0\xB4\xD0\xB5\xD1\x80",
+                           "\xCE\xA9\xCE\xBC", "\xE6\xB8\xB8\xE6\x88\x8F"}) {
+    const std::string path = folder / name;
+    EXPECT_TRUE(CreateDirectoryW(platform::win32::Wide(path).c_str(), nullptr))
+        << "could not make '" << path << "' (Windows error " << GetLastError() << "). "
+        << WineNeedsUtf8;
   }
 }
 

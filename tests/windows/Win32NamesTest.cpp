@@ -7,6 +7,7 @@
 #include "Fixtures.h"
 #include "Installation.h"
 #include "Judge.h"
+#include "Locale.h"
 #include "ProgramWindows.h"
 
 #include <gtest/gtest.h>
@@ -110,12 +111,9 @@ TEST(Win32Names, FoldersOfAnyScriptAreReadRewrittenAndNamedAsTheyAre) {
     SCOPED_TRACE(each.name);
     installation::ScratchFolder scratch;
     const fs::path folder = scratch.Path() / installation::PathOf(each.folder);
-    installation::Write(each.game, folder);
+    ASSERT_NO_THROW(installation::Write(each.game, folder)) << WineNeedsUtf8;
     ASSERT_EQ(installation::FirstDifference(installation::Read(folder), each.game), "")
-        << "Wine could not give the files of " << installation::Utf8(folder)
-        << " their names: Wine names the Linux files in the locale's encoding, and only UTF-8 "
-           "holds these names; run the tests with LC_ALL=C.UTF-8 (scripts/test-windows and the "
-           "test preset set it)";
+        << WineNeedsUtf8;
 
     const auto started = static_cast<std::uint32_t>(std::time(nullptr));
     Child program("\"" + Program + "\"", installation::Utf8(folder));
@@ -130,7 +128,19 @@ TEST(Win32Names, FoldersOfAnyScriptAreReadRewrittenAndNamedAsTheyAre) {
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(yes), BN_CLICKED),
                  reinterpret_cast<LPARAM>(yes));
     if (each.says.empty()) {
-      ASSERT_EQ(program.WaitForExit(Deadline), DWORD{0}) << "the run did not complete";
+      // The program ends once the run completes; a box says why it did not.
+      HWND box = WaitFor([&] {
+        return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0 ? window
+                                                                          : WindowOf(id, "#32770");
+      });
+      ASSERT_NE(box, nullptr) << "neither ended nor showed a box";
+      if (box != window) {
+        // With its text, which the system may put in after showing it.
+        WaitFor(
+            [&] { return ControlTexts(box).find("\n\n") != std::string::npos ? box : nullptr; });
+        FAIL() << "the run stopped with a box: " << ControlTexts(box);
+      }
+      ASSERT_EQ(program.WaitForExit(Deadline), DWORD{0});
       const auto ended = static_cast<std::uint32_t>(std::time(nullptr));
       EXPECT_EQ(
           installation::NotRewrittenWithSeed(each.game, installation::Read(folder), started, ended),
@@ -139,10 +149,12 @@ TEST(Win32Names, FoldersOfAnyScriptAreReadRewrittenAndNamedAsTheyAre) {
     }
     HWND box = WaitFor([&] { return WindowOf(id, "#32770"); });
     ASSERT_NE(box, nullptr) << "no box after the run";
-    const std::string texts = ControlTexts(box);
     std::string says = each.says;
     if (says.ends_with("'"))
       says += installation::Utf8(folder) + "', which holds no ctp2_data folder.";
+    // The box may stand before the system has put its text in.
+    WaitFor([&] { return ControlTexts(box).find(says) != std::string::npos ? box : nullptr; });
+    const std::string texts = ControlTexts(box);
     EXPECT_NE(texts.find(says), std::string::npos) << texts;
     EXPECT_EQ(texts.find('?'), std::string::npos) << texts;
     if (each.screenshot != nullptr) {
