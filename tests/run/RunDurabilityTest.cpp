@@ -250,7 +250,7 @@ TEST(RunDurability, EveryRenameIsFollowedByASyncOfItsFolder) {
 
 // The folder that holds path, "." for one in the working folder, as the run names them.
 std::string FolderHolding(const std::string& path) {
-  const std::string folder = fs::path(path).parent_path().string();
+  const std::string folder = installation::Utf8(installation::PathOf(path).parent_path());
   return folder.empty() ? "." : folder;
 }
 
