@@ -58,6 +58,27 @@ TEST_F(Win32FileTest, ReasonsAreTheSystemsOwnSentencesWithoutTheirEnd) {
   }
 }
 
+// The program's UTF-8 and the system's UTF-16, both ways: letters of every plane, those beyond
+// the first as two UTF-16 units, and bytes that are no UTF-8 shown as the replacement character.
+TEST(Win32Text, UTF8AndTheSystemsUTF16) {
+  const struct {
+    std::string utf8;
+    std::wstring utf16;
+  } cases[] = {
+      {"", L""},
+      {"civilisation.txt", L"civilisation.txt"},
+      {"Spiele f\xC3\xBCr Strategen", L"Spiele f\u00FCr Strategen"},
+      {"\xD0\xAF\xD0\xB4 \xCE\xA9 \xE6\xB8\xB8\xE6\x88\x8F", L"\u042F\u0434 \u03A9 \u6E38\u620F"},
+      {"\xF0\xA0\x80\x80\xF0\x9F\x8E\xB2", L"\xD840\xDC00\xD83C\xDFB2"},
+      {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(platform::win32::Wide(each.utf8), each.utf16) << each.utf8;
+    EXPECT_EQ(platform::win32::Utf8(each.utf16), each.utf8) << each.utf8;
+  }
+  EXPECT_EQ(platform::win32::Wide("Gr\xFC\xDF"), L"Gr\uFFFD\uFFFD");
+}
+
 // The tests' folders are named in several scripts, which Wine can give Linux files only in a
 // UTF-8 locale.
 TEST(Win32Locale, WineNamesFilesInEveryScript) {
