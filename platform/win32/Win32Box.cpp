@@ -175,16 +175,17 @@ HWND OwnerWindow() {
 
 } // namespace
 
-void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
+int ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
   // The window waits as it did before the box: with the keyboard on the control that had it.
   // Windows gives the activated owner the focus itself, not its control.
   HWND Focused = GetFocus();
   HHOOK Watch = SetWindowsHookExA(WH_CBT, WatchForTheBox, nullptr, GetCurrentThreadId());
-  MessageBoxA(OwnerWindow(), Text.c_str(), Caption.c_str(), Flags);
+  const int Answer = MessageBoxA(OwnerWindow(), Text.c_str(), Caption.c_str(), Flags);
   if (Watch != nullptr) {
     UnhookWindowsHookEx(Watch);
   }
   if (Focused != nullptr && IsWindow(Focused)) {
     SetFocus(Focused);
   }
+  return Answer;
 }
