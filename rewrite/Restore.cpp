@@ -56,6 +56,7 @@ Stop NamesGenerated(const std::string& path, bool* generated) {
 struct Plan {
   std::vector<const GameFile*> back;    // changed, with an original copy: in restore order
   std::vector<const GameFile*> missing; // changed, without one
+  std::vector<const GameFile*> rest;    // as they are
 };
 
 bool Among(const std::vector<const GameFile*>& files, const GameFile& file) {
@@ -76,8 +77,10 @@ Stop Survey(const Installation& installation, Plan* plan) {
     bool changed = false;
     if (Stop stop = NamesGenerated(file->path, &changed))
       return stop;
-    if (!changed)
+    if (!changed) {
+      plan->rest.push_back(file);
       continue;
+    }
     // A copy that a run changed is no original: putting it back would undo nothing.
     const std::string copy = KeptCopyOf(file->path);
     bool copy_changed = false;
@@ -120,6 +123,14 @@ RestoreReport Locked() {
     return Stopped(*stop);
   if (Stop stop = LeftLoadable(installation, plan))
     return Stopped(*stop);
+  // A restore or run that was ended may have left the new version or the second name of a file
+  // that stays as it is: nobody's now, under the lock. The commit sees to those of the others.
+  for (const GameFile* file : plan.rest) {
+    for (const std::string* left : {&file->temp_path, &file->old_path}) {
+      FileError ignored; // what stays is harmless; a later restore or run tries again
+      platform::DeleteFile(*left, &ignored, /*missing_ok=*/true);
+    }
+  }
   if (plan.back.empty()) {
     std::vector<std::string> missing;
     for (const GameFile* file : plan.missing)
