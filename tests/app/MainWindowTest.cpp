@@ -4,6 +4,7 @@
 #include "ExhaustedMemory.h"
 #include "Fixtures.h"
 #include "Installation.h"
+#include "RunLog.h"
 #include "ModalBoxes.h"
 #include "WindowFixture.h"
 
@@ -17,9 +18,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QTextBlock>
@@ -125,6 +128,8 @@ private slots:
   void missingDataFileKeepsTheWindowAndYesRunsAgain_data();
   void missingDataFileKeepsTheWindowAndYesRunsAgain();
   void completedRunClosesTheWindow();
+  void seededRunMakesTheBytesOfTheCommandLinesRun_data();
+  void seededRunMakesTheBytesOfTheCommandLinesRun();
   void exceptionInARunIsShownAndTheWindowStays();
   void layoutScalesWithTheScreen();
 };
@@ -462,6 +467,48 @@ void MainWindowTest::completedRunClosesTheWindow() {
   QVERIFY(Boxes.Shown().empty());
   const auto Problems = Fixture.Rewritten(Started, Now());
   QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
+}
+
+void MainWindowTest::seededRunMakesTheBytesOfTheCommandLinesRun_data() {
+  QTest::addColumn<int>("Layout");
+  QTest::newRow("original release") << 0;
+  QTest::newRow("community edition") << 1;
+}
+
+// "Yes" with a seed, and quilmarch --yes with the same seed on a copy of the same game: the same
+// bytes in every file, the run log's time of day aside; both the model's run with that seed.
+void MainWindowTest::seededRunMakesTheBytesOfTheCommandLinesRun() {
+  QFETCH(int, Layout);
+  const installation::Files Game =
+      Layout == 0 ? installation::OriginalRelease() : installation::CommunityEdition();
+  constexpr std::uint32_t Seed = 1798916000;
+  QTemporaryDir Other;
+  installation::Write(Game, Other.path().toStdString());
+  QProcess Program;
+  Program.setWorkingDirectory(Other.path());
+  Program.start(QStringLiteral(QUILMARCH_PROGRAM),
+                {QStringLiteral("--yes"), QStringLiteral("--seed"), QString::number(Seed)});
+  QVERIFY(Program.waitForFinished(60000));
+  QCOMPARE(Program.exitCode(), 0);
+
+  WindowFixture Fixture(Game);
+  ModalBoxes Boxes;
+  MainForm->Seed = Seed;
+  QVERIFY(WindowFixture::RunWith([] { QTest::mouseClick(Yes(), Qt::LeftButton); }));
+  QVERIFY(Boxes.Shown().empty());
+  const auto Problems = Fixture.Rewritten(Seed, Seed);
+  QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
+
+  // The log's lines alike from their second field on: all but the time.
+  const auto WithoutTimes = [](installation::Files Files) {
+    std::string& Log = Files.at(installation::RunLogPath);
+    Log = Log.substr(Log.find('\t'));
+    return Files;
+  };
+  const std::string Difference =
+      installation::FirstDifference(WithoutTimes(installation::Read(Fixture.Game())),
+                                    WithoutTimes(installation::Read(Other.path().toStdString())));
+  QVERIFY2(Difference.empty(), Difference.c_str());
 }
 
 void MainWindowTest::exceptionInARunIsShownAndTheWindowStays() {
