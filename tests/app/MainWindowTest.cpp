@@ -9,6 +9,8 @@
 #include "WindowFixture.h"
 
 #include "app/Note.h"
+#include "app/Program.h"
+#include "Model.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -128,6 +130,8 @@ private slots:
   void missingDataFileKeepsTheWindowAndYesRunsAgain_data();
   void missingDataFileKeepsTheWindowAndYesRunsAgain();
   void completedRunClosesTheWindow();
+  void restoreAsksFirst_data();
+  void restoreAsksFirst();
   void seededRunMakesTheBytesOfTheCommandLinesRun_data();
   void seededRunMakesTheBytesOfTheCommandLinesRun();
   void exceptionInARunIsShownAndTheWindowStays();
@@ -467,6 +471,49 @@ void MainWindowTest::completedRunClosesTheWindow() {
   QVERIFY(Boxes.Shown().empty());
   const auto Problems = Fixture.Rewritten(Started, Now());
   QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
+}
+
+void MainWindowTest::restoreAsksFirst_data() {
+  QTest::addColumn<int>("Answer");
+  QTest::newRow("Yes") << int(QMessageBox::Yes);
+  QTest::newRow("No") << int(QMessageBox::No);
+  QTest::newRow("Escape") << int(QMessageBox::NoButton);
+}
+
+// quilmarch --restore with the window: the question, and only after "Yes" the originals back,
+// said in a box, and the restore in the run log.
+void MainWindowTest::restoreAsksFirst() {
+  QFETCH(int, Answer);
+  const installation::Files Old = installation::OriginalRelease();
+  const installation::Result Run = installation::Model(Old, 99);
+  WindowFixture Fixture(Run.files);
+  MainForm = nullptr; // the restore shows no window
+  CommandLine Line;
+  Line.restore = true;
+  ModalBoxes Boxes;
+  Boxes.AnswerWith(static_cast<QMessageBox::StandardButton>(Answer));
+  QCOMPARE(RunProgram(Line), 0);
+  const installation::Files Now = installation::Read(Fixture.Game());
+  QVERIFY(!Boxes.Shown().empty());
+  QCOMPARE(Boxes.Shown()[0].Text,
+           QStringLiteral("Put back the game's original files from quilmarch-backup?"));
+  QCOMPARE(Boxes.Shown()[0].Buttons, QMessageBox::Yes | QMessageBox::No);
+  if (Answer != QMessageBox::Yes) {
+    QCOMPARE(Boxes.Shown().size(), std::size_t{1});
+    QCOMPARE(installation::FirstDifference(Now, Run.files), std::string());
+    return;
+  }
+  QCOMPARE(Boxes.Shown().size(), std::size_t{2});
+  QVERIFY2(Boxes.Shown()[1].Text.startsWith(QStringLiteral("Put back civilisation.txt, ")),
+           qPrintable(Boxes.Shown()[1].Text));
+  installation::Files Restored = Run.files;
+  for (const std::string& Path : Run.written)
+    Restored[Path] = Old.at(Path);
+  const auto Log = installation::LogProblems(
+      Run.files, Now, installation::Logged(true, "", "", "", int(Run.written.size())));
+  QVERIFY2(Log.empty(), qPrintable(Joined(Log)));
+  QCOMPARE(installation::FirstDifference(installation::WithoutRunLog(Now), Restored),
+           std::string());
 }
 
 void MainWindowTest::seededRunMakesTheBytesOfTheCommandLinesRun_data() {
