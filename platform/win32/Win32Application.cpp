@@ -144,7 +144,7 @@ void TApplication::ShowException(const std::exception& E) {
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
-  // The flags have the system's values; Escape on a Yes/No box is No, as the frame's close is.
+  // The flags have the system's values.
   const int Answer = ShowBox(Text, Caption, static_cast<UINT>(Flags));
   return (Flags & mbYesNo) != 0 ? (Answer == IDYES ? idYes : idNo) : idOk;
 }
