@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -21,7 +22,9 @@ using installation::Files;
 constexpr std::uint32_t kSeed = 4242;
 const std::string German = "ctp2_data/german/gamedata/gl_str.txt";
 
-bool Says(const std::string& text, const std::string& part) {
+// The boxes name paths with the platform's separator; the parts looked for use '/'.
+bool Says(std::string text, const std::string& part) {
+  std::replace(text.begin(), text.end(), '\\', '/');
   return text.find(part) != std::string::npos;
 }
 
