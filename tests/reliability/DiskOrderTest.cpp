@@ -167,6 +167,46 @@ TEST(DiskOrder, WhatIsPutBackIsOnTheDiskAndSoAreTheNamesOfItsFolders) {
   }
 }
 
+// A restore on a game that a run changed: each original that goes back is synced through a
+// descriptor of its own before its rename over the game's file, in the order civilisation.txt,
+// personalities.txt, then the tables, and each folder that received one is synced after.
+TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
+  for (const Game& each : Games()) {
+    if (each.setup)
+      continue;
+    SCOPED_TRACE(each.name);
+    const installation::Result model = installation::Model(each.files, Seed);
+    ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+    installation::ScratchFolder folder;
+    installation::Write(model.files, folder.Path());
+    ChildOptions options;
+    options.args = {QUILMARCH_RUN_CHILD, folder.Path().string(), "restore"};
+    options.decode = true;
+    const ChildOutcome restore = RunChildProcess(options);
+    ASSERT_EQ(restore.failure, "") << "tracing the restore failed";
+    ASSERT_TRUE(restore.exited && restore.exit_code == 0) << restore.output;
+
+    const fs::path root = fs::canonical(folder.Path());
+    const Judged over_a_data_file = [&](const TracedCall& call) {
+      const Operand* name = call.With(Role::NewName);
+      const std::string path =
+          name ? fs::path(name->path).lexically_relative(root).generic_string() : "";
+      return std::find(model.written.begin(), model.written.end(), path) != model.written.end();
+    };
+    std::vector<std::string> put_back;
+    for (const TracedCall& call : restore.calls) {
+      if (call.Succeeded() && over_a_data_file(call))
+        put_back.push_back(
+            fs::path(call.With(Role::NewName)->path).lexically_relative(root).generic_string());
+    }
+    EXPECT_EQ(put_back, model.written) << "each file goes back once, civilisation.txt first";
+    EXPECT_EQ(InGame(NamedBeforeSynced(restore.calls, over_a_data_file), root),
+              std::vector<std::string>{});
+    EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(restore.calls, over_a_data_file), root),
+              std::vector<std::string>{});
+  }
+}
+
 // The judges on traces made by hand: what the runs above cannot show, such as a sync the
 // system refused.
 TracedCall Call(const char* name, std::vector<Operand> operands, std::int64_t result = 0) {
