@@ -10,23 +10,24 @@
 
 #include <cstdio>
 #include <ctime>
-#include <functional>
 
 namespace {
 
 // Where the program says what it has to say without its window: the terminal it was started
-// from, or, where there is none (Windows, from a shortcut), boxes as the window shows them.
+// from, or boxes as the window shows them (asked for, or where there is no terminal: Windows,
+// from a shortcut).
 class Voice : public RunHost {
 public:
-  Voice() : terminal_(platform::ReachTerminal()) {
+  explicit Voice(bool terminal) : terminal_(terminal) {
     if (!terminal_)
       Application->Initialize();
   }
+  Voice() : Voice(platform::ReachTerminal()) {}
 
   // What the player asked for, on stdout.
   void Tell(const std::string& text) {
     if (terminal_) {
-      std::fputs((text + "\n").c_str(), stdout);
+      std::fputs((text.ends_with('\n') ? text : text + "\n").c_str(), stdout);
       std::fflush(stdout);
     } else {
       ::ShowMessage(text);
@@ -52,16 +53,6 @@ private:
   bool terminal_;
 };
 
-// The boxes of a restore asked for with the window.
-class Boxes : public RunHost {
-public:
-  void ShowMessage(const std::string& text) override { ::ShowMessage(text); }
-  void ErrorBox(const std::string& text, const std::string& caption) override {
-    Application->MessageBox(text, caption, mbIconError | mbOk);
-  }
-  void CloseMainWindow() override {}
-};
-
 void Note(const std::string& trouble) {
   if (!trouble.empty())
     std::fprintf(stderr, "%s\n", trouble.c_str());
@@ -74,26 +65,26 @@ RunLogLine LogLine() {
   return line;
 }
 
-// Puts back the originals, saying so through host (text: the line on completion). 0 when every
-// file went back, a warning or not.
-int Restore(RunHost& host, const std::function<void(const std::string&)>& done) {
+// Puts back the originals, saying so through voice. 0 when every file went back, a warning or
+// not.
+int Restore(Voice& voice) {
   const RestoreReport report = RestoreOriginals();
   if (report.stop)
-    host.ErrorBox(*report.stop, messages::ErrorCaption);
+    voice.ErrorBox(*report.stop, messages::ErrorCaption);
   if (!report.completed)
     return 1;
   RunLogLine line = LogLine();
   line.restore = true;
   line.files = static_cast<int>(report.put_back.size());
   Note(AppendToRunLog(line));
-  done(messages::PutBackFromBackup(report.put_back));
+  voice.Tell(messages::PutBackFromBackup(report.put_back));
   return 0;
 }
 
 int WithoutWindow(const CommandLine& line) {
   Voice voice;
   if (line.restore)
-    return Restore(voice, [&voice](const std::string& text) { voice.Tell(text); });
+    return Restore(voice);
   const std::uint32_t seed = line.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
   const RunReport report = RandomizationRun(voice, seed);
   if (!report.completed)
@@ -116,8 +107,8 @@ int WithWindow(const CommandLine& line) {
     if (Application->MessageBox(messages::RestoreQuestion, "Quilmarch",
                                 mbYesNo | mbIconQuestion) != idYes)
       return 0; // the player said no: nothing changed, as with the window's "No"
-    Boxes boxes;
-    return Restore(boxes, [](const std::string& text) { ShowMessage(text); });
+    Voice boxes(/*terminal=*/false);
+    return Restore(boxes);
   }
   Application->CreateForm(MainForm);
   MainForm->Seed = line.seed;
