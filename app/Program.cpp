@@ -23,6 +23,14 @@ public:
       Application->Initialize();
   }
   Voice() : Voice(platform::ReachTerminal()) {}
+  // Without a main form Run returns at once, and the program is taken to end: the desktop
+  // connection of the boxes closes while the toolkit still stands.
+  ~Voice() override {
+    if (!terminal_)
+      Application->Run();
+  }
+  Voice(const Voice&) = delete;
+  Voice& operator=(const Voice&) = delete;
 
   // What the player asked for, on stdout.
   void Tell(const std::string& text) {

@@ -82,6 +82,7 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   TForm* Main = MainForm();
   if (Main == nullptr || Native() == nullptr) {
+    EndIfOwnDesktop(); // nothing to show: the program ends now
     return;
   }
   Main->Show();
