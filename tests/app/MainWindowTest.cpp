@@ -487,7 +487,8 @@ void MainWindowTest::restoreAsksFirst() {
   const installation::Files Old = installation::OriginalRelease();
   const installation::Result Run = installation::Model(Old, 99);
   WindowFixture Fixture(Run.files);
-  MainForm = nullptr; // the restore shows no window
+  Application->DestroyForms(); // the restore shows no window
+  MainForm = nullptr;
   CommandLine Line;
   Line.restore = true;
   ModalBoxes Boxes;
