@@ -276,7 +276,8 @@ TEST(DiskOrder, WhatIsPutBackIsOnTheDiskAndSoAreTheNamesOfItsFolders) {
 
 // A restore on a game that a run changed: each original that goes back is synced through a
 // descriptor of its own before its rename over the game's file, in the order civilisation.txt,
-// personalities.txt, then the tables, and each folder that received one is synced after.
+// personalities.txt, then the tables, each folder that received one is synced after, and only
+// then do the second names go.
 TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
   for (const Game& each : Games()) {
     if (each.setup)
@@ -310,6 +311,9 @@ TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
     EXPECT_EQ(InGame(NamedBeforeSynced(restore.calls, over_a_data_file), root),
               std::vector<std::string>{});
     EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(restore.calls, over_a_data_file), root),
+              std::vector<std::string>{});
+    // The second names of the files put back go only once the renames are on the disk.
+    EXPECT_EQ(InGame(RemovedBeforeFoldersSynced(restore.calls, over_a_data_file), root),
               std::vector<std::string>{});
   }
 }
