@@ -152,7 +152,9 @@ RestoreReport Locked() {
     platform::TakeAttributes(temp->Stream(), file->path, file->path);
     if (!temp->Finish(&error))
       return Stopped(messages::NothingChanged(error));
-    replacing.push_back({file, temp.get()});
+    // Each step on the disk before the next: the game's file that names what the next removes.
+    const bool step_ends = file == &installation.civilisation || file == &installation.personalities;
+    replacing.push_back({file, temp.get(), step_ends});
     temps.push_back(std::move(temp));
     report.put_back.push_back(file->shown);
   }

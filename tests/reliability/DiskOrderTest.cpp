@@ -312,6 +312,28 @@ TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
               std::vector<std::string>{});
     EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(restore.calls, over_a_data_file), root),
               std::vector<std::string>{});
+    // Each step's folder on the disk before the next step: civilisation.txt's before
+    // personalities.txt goes back, personalities.txt's before the first table does.
+    std::vector<std::size_t> renames;
+    for (std::size_t i = 0; i < restore.calls.size(); ++i) {
+      if (restore.calls[i].Succeeded() && over_a_data_file(restore.calls[i]))
+        renames.push_back(i);
+    }
+    ASSERT_EQ(renames.size(), model.written.size());
+    for (std::size_t step = 0; step < 2; ++step) {
+      const std::string folder =
+          (root / fs::path(model.written[step]).parent_path()).lexically_normal().string();
+      const bool synced = std::any_of(
+          restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step]),
+          restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step + 1]),
+          [&](const TracedCall& call) {
+            const Operand* synced_one = call.With(Role::Syncs);
+            return call.Succeeded() && synced_one &&
+                   fs::path(synced_one->path).lexically_normal().string() == folder;
+          });
+      EXPECT_TRUE(synced) << folder << " is not synced before " << model.written[step + 1]
+                          << " goes back";
+    }
     // The second names of the files put back go only once the renames are on the disk.
     EXPECT_EQ(InGame(RemovedBeforeFoldersSynced(restore.calls, over_a_data_file), root),
               std::vector<std::string>{});
