@@ -99,8 +99,7 @@ int WithoutWindow(const CommandLine& line) {
     return 1;
   LogRun(report, seed);
   voice.Tell("Quilmarch: " + std::to_string(report.leaders) + " leaders got new personalities; " +
-             std::to_string(report.files) +
-             " files replaced; originals kept in quilmarch-backup");
+             std::to_string(report.files) + " files replaced; originals kept in quilmarch-backup");
   return 0;
 }
 
@@ -112,8 +111,8 @@ int WithWindow(const CommandLine& line) {
   }
   Application->Initialize();
   if (line.restore) {
-    if (Application->MessageBox(messages::RestoreQuestion, "Quilmarch",
-                                mbYesNo | mbIconQuestion) != idYes)
+    if (Application->MessageBox(messages::RestoreQuestion, "Quilmarch", mbYesNo | mbIconQuestion) !=
+        idYes)
       return 0; // the player said no: nothing changed, as with the window's "No"
     Voice boxes(/*terminal=*/false);
     return Restore(boxes);

@@ -59,7 +59,12 @@ enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TPosition { poDesigned, poScreenCenter };
 
 // Flags of TApplication::MessageBox, with the values of the Windows API.
-enum TMessageBoxFlags : int { mbOk = 0x00, mbYesNo = 0x04, mbIconError = 0x10, mbIconQuestion = 0x20 };
+enum TMessageBoxFlags : int {
+  mbOk = 0x00,
+  mbYesNo = 0x04,
+  mbIconError = 0x10,
+  mbIconQuestion = 0x20
+};
 // What TApplication::MessageBox returns: the button that dismissed the box.
 inline constexpr int idOk = 1;
 inline constexpr int idYes = 6;

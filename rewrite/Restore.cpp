@@ -153,7 +153,8 @@ RestoreReport Locked() {
     if (!temp->Finish(&error))
       return Stopped(messages::NothingChanged(error));
     // Each step on the disk before the next: the game's file that names what the next removes.
-    const bool step_ends = file == &installation.civilisation || file == &installation.personalities;
+    const bool step_ends =
+        file == &installation.civilisation || file == &installation.personalities;
     replacing.push_back({file, temp.get(), step_ends});
     temps.push_back(std::move(temp));
     report.put_back.push_back(file->shown);

@@ -292,7 +292,8 @@ std::string NothingToPutBack(const std::vector<std::string>& missing) {
 std::string RestoreWouldNotLoad(const std::string& path, const std::string& copy) {
   return "quilmarch-backup has no copy of '" + path + "' ('" + copy +
          "' is missing), which Quilmarch changed. Putting back the other files without it would "
-         "leave a game that does not load. " + Unchanged + "\n\nRestore '" + path +
+         "leave a game that does not load. " +
+         Unchanged + "\n\nRestore '" + path +
          "' from the game's CD, or reinstall the game, then put back the others.";
 }
 

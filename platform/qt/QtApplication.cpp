@@ -118,8 +118,8 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
     ShowBox(Icon, Text, QString::fromLocal8Bit(Caption));
     return idOk;
   }
-  const auto Answer = ShowBox(Icon, Text, QString::fromLocal8Bit(Caption),
-                              QMessageBox::Yes | QMessageBox::No);
+  const auto Answer =
+      ShowBox(Icon, Text, QString::fromLocal8Bit(Caption), QMessageBox::Yes | QMessageBox::No);
   return Answer == QMessageBox::Yes ? idYes : idNo;
 }
 

@@ -63,8 +63,7 @@ TEST(CommandLine, ReadsWhatThePlayerAsksForAndNamesEachMistake) {
       typed += " " + argument;
     SCOPED_TRACE("quilmarch" + typed);
     const std::string read = Read(ReadCommandLine(c.arguments));
-    if (c.read.starts_with("mistake: ") || c.read.starts_with("not ") ||
-        c.read == "stands alone") {
+    if (c.read.starts_with("mistake: ") || c.read.starts_with("not ") || c.read == "stands alone") {
       EXPECT_TRUE(read.starts_with("mistake: ")) << read;
       EXPECT_NE(read.find(c.read.starts_with("mistake: ") ? c.read.substr(9) : c.read),
                 std::string::npos)

@@ -4,13 +4,13 @@
 #include "ExhaustedMemory.h"
 #include "Fixtures.h"
 #include "Installation.h"
-#include "RunLog.h"
 #include "ModalBoxes.h"
+#include "RunLog.h"
 #include "WindowFixture.h"
 
+#include "Model.h"
 #include "app/Note.h"
 #include "app/Program.h"
-#include "Model.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The program without its window, as a launcher starts it: what reaches stdout and stderr, and
 // the exit code, for a completed run, a completed run with a warning, and a failed one.
 
-#include "app/CommandLine.h"
 #include "app/Program.h"
+#include "app/CommandLine.h"
 
 #include "Fixtures.h"
 #include "Installation.h"
@@ -89,7 +89,7 @@ TEST(Program, SaysWhatARunWithoutTheWindowDidAndExitsWithItsOutcome) {
     FileOp op;
     std::uint64_t nth; // 0: no fault
     int exit_code;
-    bool line; // the completed run's line on stdout
+    bool line;       // the completed run's line on stdout
     std::string err; // what stderr begins with; empty: nothing
   };
   const Case cases[] = {

@@ -20,10 +20,9 @@ const std::uint32_t Seed = 1700000000; // a time of day, as the program seeds
 Files After(const Files& before, std::uint32_t seed = Seed) {
   const installation::Result result = installation::Model(before, seed);
   return installation::WithLogLine(
-      result.files, installation::Logged(false, std::to_string(seed),
-                                         std::to_string(result.generated),
-                                         std::to_string(result.distinct),
-                                         static_cast<int>(result.written.size())));
+      result.files, installation::Logged(
+                        false, std::to_string(seed), std::to_string(result.generated),
+                        std::to_string(result.distinct), static_cast<int>(result.written.size())));
 }
 
 void Spoil(Files& files, const std::string& path, const std::string& what,
@@ -116,8 +115,8 @@ TEST(Judge, WantsTheRunsLineInTheLog) {
       {"a line without its line end", "", [&](Files& f) { f[log].pop_back(); }, true},
       {"another seed", "",
        [&](Files& f) { Spoil(f, log, "seed=" + std::to_string(Seed), "seed=1"); }, false},
-      {"another count of leaders", "", [&](Files& f) { Spoil(f, log, "\tleaders=", "\tleaders=1"); },
-       false},
+      {"another count of leaders", "",
+       [&](Files& f) { Spoil(f, log, "\tleaders=", "\tleaders=1"); }, false},
       {"a time not in UTC", "", [&](Files& f) { Spoil(f, log, "07Z", "07+01:00"); }, true},
       {"a restore's line", "", [&](Files& f) { Spoil(f, log, "\trun\t", "\trestore\t"); }, true},
       {"the old lines lost", line, [&](Files& f) { f[log].erase(0, line.size()); }, true},

@@ -105,8 +105,8 @@ std::vector<std::string> LogProblems(const Files& before, const Files& after,
     return wanted == "*" || wanted == field;
   };
   if (!std::equal(added->begin(), added->end(), lines[0].begin() + 2, matches))
-    return {"the run log's new line is not " + (*added)[0] + " " + (*added)[1] + " " +
-            (*added)[2] + " " + (*added)[3] + " " + (*added)[4]};
+    return {"the run log's new line is not " + (*added)[0] + " " + (*added)[1] + " " + (*added)[2] +
+            " " + (*added)[3] + " " + (*added)[4]};
   return {};
 }
 

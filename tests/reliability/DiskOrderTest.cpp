@@ -323,14 +323,14 @@ TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
     for (std::size_t step = 0; step < 2; ++step) {
       const std::string folder =
           (root / fs::path(model.written[step]).parent_path()).lexically_normal().string();
-      const bool synced = std::any_of(
-          restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step]),
-          restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step + 1]),
-          [&](const TracedCall& call) {
-            const Operand* synced_one = call.With(Role::Syncs);
-            return call.Succeeded() && synced_one &&
-                   fs::path(synced_one->path).lexically_normal().string() == folder;
-          });
+      const bool synced =
+          std::any_of(restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step]),
+                      restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step + 1]),
+                      [&](const TracedCall& call) {
+                        const Operand* synced_one = call.With(Role::Syncs);
+                        return call.Succeeded() && synced_one &&
+                               fs::path(synced_one->path).lexically_normal().string() == folder;
+                      });
       EXPECT_TRUE(synced) << folder << " is not synced before " << model.written[step + 1]
                           << " goes back";
     }

@@ -98,8 +98,7 @@ TEST_P(RestoreFaults, EveryFailedOperationLeavesAllOrNothingReportedAndTheNextRe
       const RestoreReport failed = RestoreIn(folder, nullptr, std::pair{op, nth});
       const Files now = installation::Read(folder.Path());
 
-      EXPECT_EQ(installation::NeitherOldNorNew(now, changed, restored),
-                std::vector<std::string>{});
+      EXPECT_EQ(installation::NeitherOldNorNew(now, changed, restored), std::vector<std::string>{});
       EXPECT_EQ(installation::Regressions(playable, installation::Check(now)),
                 std::vector<std::string>{});
       const Files& whole = failed.completed ? restored : changed;
@@ -136,12 +135,10 @@ TEST_P(RestoreFaults, EveryFailedOperationLeavesAllOrNothingReportedAndTheNextRe
             << " put everything back\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Installations, RestoreFaults,
-                         ::testing::Values(Changed{"OriginalRelease", installation::OriginalRelease},
-                                           Changed{"CommunityEdition",
-                                                   installation::CommunityEdition}),
-                         [](const ::testing::TestParamInfo<Changed>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Installations, RestoreFaults,
+    ::testing::Values(Changed{"OriginalRelease", installation::OriginalRelease},
+                      Changed{"CommunityEdition", installation::CommunityEdition}),
+    [](const ::testing::TestParamInfo<Changed>& info) { return std::string(info.param.name); });
 
 } // namespace

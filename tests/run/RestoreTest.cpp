@@ -61,14 +61,12 @@ TEST_P(Restore, PutsBackEveryChangedFileByteForByteInTheOrderThatLoads) {
   EXPECT_EQ(installation::FirstDifference(game.Now(), restored), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, Restore,
-                         ::testing::Values(Layout{"OriginalRelease", installation::OriginalRelease},
-                                           Layout{"CommunityEdition",
-                                                  installation::CommunityEdition},
-                                           Layout{"Community2004", installation::Community2004}),
-                         [](const ::testing::TestParamInfo<Layout>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, Restore,
+    ::testing::Values(Layout{"OriginalRelease", installation::OriginalRelease},
+                      Layout{"CommunityEdition", installation::CommunityEdition},
+                      Layout{"Community2004", installation::Community2004}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 // A backup spoiled after the run, and what the restore must make of it.
 TEST(Restore, RefusesWhatWouldNotLoadAndLeavesWhatNoRunChanged) {
@@ -80,22 +78,29 @@ TEST(Restore, RefusesWhatWouldNotLoadAndLeavesWhatNoRunChanged) {
   struct Case {
     const char* what;
     std::function<void(Files&)> spoil;
-    std::string refusal;         // a part of the refusal; empty: it completes
+    std::string refusal;           // a part of the refusal; empty: it completes
     std::vector<std::string> left; // changed files it leaves as the run made them
   };
   const Case cases[] = {
-      {"no copy of civilisation.txt", [&](Files& f) { f.erase(BackupOf(civ)); },
-       "no copy of '" + civ + "' ('quilmarch-backup/" + civ + "' is missing)", {}},
+      {"no copy of civilisation.txt",
+       [&](Files& f) { f.erase(BackupOf(civ)); },
+       "no copy of '" + civ + "' ('quilmarch-backup/" + civ + "' is missing)",
+       {}},
       {"a copy of civilisation.txt that a run wrote",
-       [&](Files& f) { f[BackupOf(civ)] = f.at(civ); }, "no copy of '" + civ + "'", {}},
-      {"no copy of personalities.txt", [&](Files& f) { f.erase(BackupOf(personalities)); },
-       "no copy of '" + personalities + "'", {}},
+       [&](Files& f) { f[BackupOf(civ)] = f.at(civ); },
+       "no copy of '" + civ + "'",
+       {}},
+      {"no copy of personalities.txt",
+       [&](Files& f) { f.erase(BackupOf(personalities)); },
+       "no copy of '" + personalities + "'",
+       {}},
       {"no copy of civilisation.txt nor of personalities.txt",
        [&](Files& f) {
          f.erase(BackupOf(civ));
          f.erase(BackupOf(personalities));
        },
-       "no copy of '" + personalities + "'", {}},
+       "no copy of '" + personalities + "'",
+       {}},
       // The German table keeps the new descriptions, which nothing names any more: it loads.
       {"no copy of a table", [&](Files& f) { f.erase(BackupOf(German)); }, "", {German}},
       // The game updated after the run: a file the run did not change has a newer original.
@@ -104,7 +109,8 @@ TEST(Restore, RefusesWhatWouldNotLoadAndLeavesWhatNoRunChanged) {
          f["ctp2_data/default/gamedata/DiffDB.txt"] += "\r\n";
          f[BackupOf("ctp2_data/default/gamedata/DiffDB.txt")] = "an older release\r\n";
        },
-       "", {}},
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

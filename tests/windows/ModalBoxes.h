@@ -25,7 +25,7 @@ struct SeenBox {
   // of its monitor, all on the screen.
   RECT Frame{};
   RECT Ok{};
-  RECT IconPlace{}; // empty without an icon
+  RECT IconPlace{};         // empty without an icon
   std::vector<int> Buttons; // their IDs: IDOK, IDYES, IDNO
   RECT WorkArea{};
 };
