@@ -115,11 +115,11 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
                     : (Flags & mbIconQuestion) != 0 ? QMessageBox::Question
                                                     : QMessageBox::NoIcon;
   if ((Flags & mbYesNo) == 0) {
-    ShowBox(Icon, Text, QString::fromLocal8Bit(Caption));
+    ShowBox(Icon, Text, QString::fromUtf8(Caption));
     return idOk;
   }
   const auto Answer =
-      ShowBox(Icon, Text, QString::fromLocal8Bit(Caption), QMessageBox::Yes | QMessageBox::No);
+      ShowBox(Icon, Text, QString::fromUtf8(Caption), QMessageBox::Yes | QMessageBox::No);
   return Answer == QMessageBox::Yes ? idYes : idNo;
 }
 

@@ -156,7 +156,7 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon Icon, const std::string& T
   const QPointer<QWidget> Focused = Owner != nullptr && Owner->focusWidget() != nullptr
                                         ? Owner->focusWidget()
                                         : QApplication::focusWidget();
-  FittingBox Box(Icon, Caption, QString::fromLocal8Bit(Text), Buttons, Owner);
+  FittingBox Box(Icon, Caption, QString::fromUtf8(Text), Buttons, Owner);
   Box.setTextFormat(Qt::PlainText);
   if (Owner != nullptr) {
     // Before the box hides, which the click or key that dismisses it does right after.
