@@ -364,6 +364,6 @@ Stop Rewrite::CloseOriginals() {
 std::vector<Replacing> Rewrite::Written() {
   std::vector<Replacing> written;
   for (Stream& stream : streams_)
-    written.push_back({stream.file, stream.temp.get(), stream.data.get()});
+    written.push_back({stream.file, stream.temp.get(), false, stream.data.get()});
   return written;
 }

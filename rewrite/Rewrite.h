@@ -48,6 +48,8 @@ public:
   // Closes the files read, once their copies are kept and before they are replaced (Windows
   // renames nothing over a file that is open).
   Stop CloseOriginals();
+  // The personality records written, one a description line in each table.
+  int Records() const { return static_cast<int>(descriptions_[0].size()); }
 
 private:
   Stop Prepare();

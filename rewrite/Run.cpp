@@ -17,15 +17,18 @@ namespace {
 
 // Everything from the lock to the replaced files. The lock is let go when it returns, before
 // any box: a second copy started meanwhile then finds the game folder free.
-Committed RunLocked(Installation& installation, PersonList& generated) {
+Committed RunLocked(Installation& installation, PersonList& generated, RunReport& report) {
   std::unique_ptr<platform::Lock> lock;
   if (Stop stop = TakeRunLock(&lock))
     return {stop, false};
   Rewrite rewrite(installation);
   if (Stop stop = rewrite.WriteAll(generated))
     return {*stop + rewrite.Abandon(), false};
+  report.leaders = static_cast<int>(generated.size());
+  report.personalities = rewrite.Records();
   generated.clear();
   const std::vector<Replacing> written = rewrite.Written();
+  report.files = static_cast<int>(written.size());
   if (Stop stop = KeepOriginals(written))
     return {*stop + rewrite.Abandon(), false};
   if (Stop stop = rewrite.CloseOriginals())
@@ -43,8 +46,9 @@ bool IsInList(const TPerson* person, const PersonList* list) {
   return false;
 }
 
-void RandomizationRun(RunHost& host, std::uint32_t seed) {
+RunReport RandomizationRun(RunHost& host, std::uint32_t seed) {
   PersonList generated;
+  RunReport report;
   RandomSource::Seed(seed);
 
   // Before anything in the game folder is looked at: a program that is only partly the owner
@@ -52,12 +56,12 @@ void RandomizationRun(RunHost& host, std::uint32_t seed) {
   if (const auto failure = platform::BecomeGameFolderOwner()) {
     host.ErrorBox(messages::NotTheOwner(*failure), messages::ErrorCaption);
     host.CloseMainWindow();
-    return;
+    return {};
   }
 
   if (IsBackupFolder(platform::CurrentFolder())) {
     host.ErrorBox(messages::InBackupFolder(), messages::ErrorCaption);
-    return;
+    return {};
   }
   Installation installation = Installation::Main();
   for (const GameFile* file :
@@ -74,12 +78,15 @@ void RandomizationRun(RunHost& host, std::uint32_t seed) {
     host.ErrorBox(text + messages::WhereToFind(platform::CurrentFolder(), in_game_folder,
                                                file->path, KeptCopyOf(file->path)),
                   messages::ErrorCaption);
-    return;
+    return {};
   }
 
-  const Committed committed = RunLocked(installation, generated);
+  const Committed committed = RunLocked(installation, generated, report);
   if (committed.stop)
     host.ErrorBox(*committed.stop, messages::ErrorCaption);
-  if (committed.completed)
-    host.CloseMainWindow();
+  if (!committed.completed)
+    return {};
+  host.CloseMainWindow();
+  report.completed = true;
+  return report;
 }

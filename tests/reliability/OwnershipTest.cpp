@@ -216,6 +216,24 @@ protected:
   fs::path folder_;
 };
 
+// Putting back the originals, as root on a player's folder, is done as the player too.
+TEST_F(PlayersFolder, RootsRestoreBecomesTheOwnerBeforeItsFirstOperation) {
+  const ChildOutcome run = RunAsRoot(folder_);
+  ASSERT_TRUE(run.exited && run.exit_code == 0) << run.output;
+  ChildOptions as_root;
+  as_root.args = {QUILMARCH_RUN_CHILD, folder_.string(), "restore", "any", "1", "ids"};
+  const ChildOutcome outcome = RunChildProcess(as_root);
+  EXPECT_TRUE(outcome.exited) << outcome.output;
+  const std::string nobody = std::to_string(Nobody);
+  EXPECT_NE(outcome.output.find("ids: " + nobody + " " + nobody + " " + nobody + " " + nobody +
+                                " " + nobody + " " + nobody + " " + GroupsOf(Nobody, Nobody) +
+                                "\n"),
+            std::string::npos)
+      << outcome.output;
+  for (const auto& [path, bytes] : game_)
+    EXPECT_EQ(ScratchRead(folder_ / path), bytes) << path << " is not its original again";
+}
+
 // A run that could take on only part of the owner's rights must not go on with the rest.
 TEST_F(PlayersFolder, RootThatCannotBecomeTheOwnerChangesNothing) {
   const std::map<std::string, mode_t> before = ModesBelow(folder_);
