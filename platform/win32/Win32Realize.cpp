@@ -20,9 +20,10 @@ bool FaceInstalled(const char* Face) {
   std::strncpy(Wanted.lfFaceName, Face, LF_FACESIZE - 1);
   bool Found = false;
   HDC Screen = GetDC(nullptr);
+  // Windows calls it back with its own convention (CALLBACK), which on 32-bit x86 is not C++'s.
   EnumFontFamiliesExA(
       Screen, &Wanted,
-      [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM Found) -> int {
+      [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM Found) CALLBACK -> int {
         *reinterpret_cast<bool*>(Found) = true;
         return 0;
       },

@@ -10,6 +10,7 @@ desktop_pid=
 start_wine_prefix() {
   own_prefix=$1
   export WINEPREFIX=$1
+  # 64-bit, as most players' Windows is: it runs the 32-bit program with Wine's 32-bit half.
   export WINEARCH=win64
   export WINEDEBUG=-all
   # No Mono or Gecko installers: the program needs neither, and they would ask on screen.
