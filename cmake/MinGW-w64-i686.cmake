@@ -17,9 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One self-contained .exe: the C and C++ runtimes and winpthread are linked in, so nothing
-# but the system's own DLLs is needed beside it. winpthread calls GetTickCount64, as the program
-# does, so it needs Vista or later: the header says so (subsystem and system version 6.0), and an
-# older Windows refuses it with its own message instead of failing on a missing function.
+# but the system's own DLLs is needed beside it. winpthread calls GetTickCount64 and the program
+# SetFileInformationByHandle and SetProcessDPIAware, all of Vista, which the header therefore
+# names as the oldest Windows (subsystem and system version 6.0): an older Windows refuses the
+# program with its own message instead of failing on a missing function.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-static -Wl,--major-subsystem-version,6,--minor-subsystem-version,0,--major-os-version,6,--minor-os-version,0")
 
