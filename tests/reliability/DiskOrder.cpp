@@ -80,4 +80,36 @@ std::vector<std::string> FoldersNotSyncedAfterNewNames(const std::vector<TracedC
   return problems;
 }
 
+std::vector<std::string> StepsNotSyncedInOrder(const std::vector<TracedCall>& calls,
+                                               const Step& step) {
+  struct Unsynced {
+    std::size_t call;
+    int step;
+  };
+  std::vector<Unsynced> unsynced; // new names whose folders were not synced since
+  std::vector<std::string> problems;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const TracedCall& call = calls[i];
+    if (!call.Succeeded())
+      continue;
+    if (const Operand* synced = call.With(Role::Syncs)) {
+      std::erase_if(unsynced, [&](const Unsynced& earlier) {
+        return Names(synced, calls[earlier.call].With(Role::NewName)->folder);
+      });
+      continue;
+    }
+    const Operand* name = call.With(Role::NewName);
+    const int at = name ? step(call) : -1;
+    if (at < 0)
+      continue;
+    for (const Unsynced& earlier : unsynced) {
+      if (earlier.step < at)
+        problems.push_back(Show(call) + " before the folder of " + Show(calls[earlier.call]) +
+                           " was synced");
+    }
+    unsynced.push_back({i, at});
+  }
+  return problems;
+}
+
 } // namespace reliability

@@ -31,4 +31,14 @@ std::vector<std::string> NamedBeforeSynced(const std::vector<TracedCall>& calls,
 std::vector<std::string> FoldersNotSyncedAfterNewNames(const std::vector<TracedCall>& calls,
                                                        const Judged& judged);
 
+// The step of a call that gives a file a new name, in an order of steps; -1 for a call that is
+// in none.
+using Step = std::function<int(const TracedCall&)>;
+
+// New names given in steps reach the disk step by step, whatever order the file system would
+// write them in after a power cut: each call of a step came after a successful sync of the
+// folder of every earlier call of an earlier step, after that call.
+std::vector<std::string> StepsNotSyncedInOrder(const std::vector<TracedCall>& calls,
+                                               const Step& step);
+
 } // namespace reliability

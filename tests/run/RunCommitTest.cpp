@@ -147,12 +147,16 @@ TEST(RunCommit, WhenPuttingBackFailsTooTheBoxSaysWhatIsNewAndTheNextRunRepairs) 
     EXPECT_FALSE(run.host.Closed());
     ExpectFoldersSyncedAfterTheirLastRename(run.journal, {failing, failing + 1});
 
-    // The file replaced last before the failure is new, its old version under its old name;
-    // the files after it are old, their new versions beside them; the others were put back.
+    // The file replaced last before the failure is new, its old version under its old name,
+    // and so are those replaced in the steps before its, which the game needs beside it; the
+    // files after it are old, their new versions beside them; the others were put back.
+    const auto step = [](const std::string& path) {
+      return path.ends_with("gl_str.txt") ? 0 : path.ends_with("personalities.txt") ? 1 : 2;
+    };
     Files expected = installation::Model(game, kSeed).files;
     for (std::size_t i = 0; i < clean.replaced.size(); ++i) {
       const std::string& path = clean.replaced[i];
-      if (i + 2 == k) {
+      if (i + 2 == k || (i + 2 < k && step(path) < step(clean.replaced[k - 2]))) {
         expected[installation::OldOf(path)] = game.at(path);
         EXPECT_TRUE(Says(box, fs::path(path).filename().string())) << box;
       } else {

@@ -344,7 +344,7 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
 TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedInTheBox) {
   const Game game = installation::SampleGame();
   std::uint64_t removals_before_replacing = 0, renames_before_replacing = 0;
-  std::string first_renamed;
+  std::string first_renamed, first_replaced;
   {
     installation::GameFolder folder(game);
     RecordingHost host;
@@ -353,6 +353,7 @@ TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedI
     for (const Operation& entry : journal) {
       if (entry.op == FileOp::Rename && !InBackup(entry.path)) {
         first_renamed = entry.path;
+        first_replaced = entry.target;
         break;
       }
       removals_before_replacing += entry.op == FileOp::Delete;
@@ -368,8 +369,7 @@ TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedI
   RandomizationRun(host, kSeed);
   faults::Reset();
   platform::FileError rename = InjectedFault(FileOp::Rename, first_renamed);
-  rename.target = installation::CivilisationPath;
-  rename.target = fs::path(rename.target).make_preferred().string();
+  rename.target = first_replaced;
   EXPECT_EQ(host.OnlyError(),
             messages::NothingChanged(rename) +
                 messages::LeftBehind(InjectedFault(FileOp::Delete, first_renamed)));
