@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace reliability {
 namespace {
@@ -86,7 +87,8 @@ std::vector<std::string> StepsNotSyncedInOrder(const std::vector<TracedCall>& ca
     std::size_t call;
     int step;
   };
-  std::vector<Unsynced> unsynced; // new names whose folders were not synced since
+  std::vector<Unsynced> unsynced;    // new names whose folders were not synced since
+  std::optional<std::size_t> latest; // the first call of the latest step so far
   std::vector<std::string> problems;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const TracedCall& call = calls[i];
@@ -102,6 +104,10 @@ std::vector<std::string> StepsNotSyncedInOrder(const std::vector<TracedCall>& ca
     const int at = name ? step(call) : -1;
     if (at < 0)
       continue;
+    if (latest && calls[*latest].Succeeded() && step(calls[*latest]) > at)
+      problems.push_back(Show(call) + " after " + Show(calls[*latest]) + ", of a later step");
+    if (!latest || step(calls[*latest]) < at)
+      latest = i;
     for (const Unsynced& earlier : unsynced) {
       if (earlier.step < at)
         problems.push_back(Show(call) + " before the folder of " + Show(calls[earlier.call]) +

@@ -36,8 +36,9 @@ std::vector<std::string> FoldersNotSyncedAfterNewNames(const std::vector<TracedC
 using Step = std::function<int(const TracedCall&)>;
 
 // New names given in steps reach the disk step by step, whatever order the file system would
-// write them in after a power cut: each call of a step came after a successful sync of the
-// folder of every earlier call of an earlier step, after that call.
+// write them in after a power cut: no call of a step comes after one of a later step, and each
+// came after a successful sync of the folder of every earlier call of an earlier step, after
+// that call.
 std::vector<std::string> StepsNotSyncedInOrder(const std::vector<TracedCall>& calls,
                                                const Step& step);
 

@@ -298,7 +298,7 @@ TEST(DiskOrder, TheStepsJudgeSeesAStepRenamedBeforeTheFoldersBeforeItWereSynced)
       {"ARenameAfterTheSync", {table(), Sync(TableFolder), table(), civilisation()}, true},
       {"OneStepNeedsNoSyncWithin", {table(), table(), Sync(TableFolder)}, false},
       {"AFailedRenameNeedsNone", {table(-2), civilisation()}, false},
-      {"TheLaterStepFirst", {civilisation(), table()}, false},
+      {"TheLaterStepFirst", {civilisation(), Sync(OtherFolder), table()}, true},
   };
   const Step step = [](const TracedCall& call) {
     return call.With(Role::NewName)->path.ends_with("gl_str.txt") ? 0 : 1;
