@@ -9,6 +9,7 @@
 #include "Judge.h"
 #include "Model.h"
 
+#include "platform/FileFaults.h"
 #include "rewrite/Run.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ namespace reliability {
 namespace {
 
 using installation::Files;
+using platform::FileOp;
+namespace faults = platform::faults;
 
 constexpr std::uint32_t Seed = 8080;
 constexpr int Deadline = 60; // seconds for a held child to get to its hold
@@ -43,36 +46,70 @@ BoxHost RunHere(const fs::path& folder) {
   return host;
 }
 
-// A run held just before it writes its first file, the lock taken.
-std::unique_ptr<HeldChild> HeldRun(const fs::path& folder) {
+// A run held just before the nth operation of a kind, the lock taken.
+std::unique_ptr<HeldChild> HeldRun(const fs::path& folder, FileOp op = FileOp::Create,
+                                   std::uint64_t nth = 1) {
   auto child = std::make_unique<HeldChild>(
-      std::vector<std::string>{QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed), "create",
-                               "1", "hold"},
+      std::vector<std::string>{QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed),
+                               platform::FileOpName(op), std::to_string(nth), "hold"},
       Deadline);
   EXPECT_TRUE(child->Held()) << "the first run never got to its hold: " << child->Output();
   return child;
 }
 
-TEST(OneRunAtATime, ASecondCopyChangesNothingWhileTheFirstRuns) {
-  const Files game = installation::SampleGame();
+// How many operations of kind op a whole run of game performs: the number of the last one.
+std::uint64_t LastOf(const Files& game, FileOp op) {
   installation::ScratchFolder folder;
   installation::Write(game, folder.Path());
-  std::unique_ptr<HeldChild> first = HeldRun(folder.Path());
-  ASSERT_TRUE(first->Held());
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder.Path());
+  faults::Reset();
+  faults::StartJournal();
+  BoxHost host;
+  RandomizationRun(host, Seed);
+  const std::vector<faults::Operation> journal = faults::Journal();
+  faults::Reset();
+  fs::current_path(previous);
+  EXPECT_TRUE(host.closed) << host.box;
+  std::uint64_t count = 0;
+  for (const faults::Operation& operation : journal)
+    count += operation.op == op ? 1 : 0;
+  return count;
+}
 
-  const Files before = installation::Read(folder.Path());
-  const BoxHost second = RunHere(folder.Path());
-  EXPECT_FALSE(second.closed);
-  EXPECT_NE(second.box.find("Quilmarch is already changing this game's files"), std::string::npos)
-      << second.box;
-  EXPECT_EQ(installation::NotUnchanged(before, installation::Read(folder.Path())),
-            std::vector<std::string>{});
+TEST(OneRunAtATime, ASecondCopyChangesNothingWhileTheFirstRuns) {
+  const Files game = installation::SampleGame();
+  // From before the first file is written to the end of the commit: the last replace and the
+  // last removal of an old version's second name.
+  const struct {
+    const char* what;
+    FileOp op;
+    std::uint64_t nth;
+  } holds[] = {{"before the first file is written", FileOp::Create, 1},
+               {"before the first second name of the commit", FileOp::Link, 1},
+               {"before the last replace", FileOp::Rename, LastOf(game, FileOp::Rename)},
+               {"before the last removal", FileOp::Delete, LastOf(game, FileOp::Delete)}};
+  for (const auto& hold : holds) {
+    SCOPED_TRACE(std::string("the first copy held ") + hold.what);
+    installation::ScratchFolder folder;
+    installation::Write(game, folder.Path());
+    std::unique_ptr<HeldChild> first = HeldRun(folder.Path(), hold.op, hold.nth);
+    ASSERT_TRUE(first->Held());
 
-  const ChildOutcome done = first->GoOn();
-  EXPECT_TRUE(done.exited && done.exit_code == 0) << done.output;
-  EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()),
-                                          installation::Model(game, Seed).files),
-            "");
+    const Files before = installation::Read(folder.Path());
+    const BoxHost second = RunHere(folder.Path());
+    EXPECT_FALSE(second.closed);
+    EXPECT_NE(second.box.find("Quilmarch is already changing this game's files"), std::string::npos)
+        << second.box;
+    EXPECT_EQ(installation::NotUnchanged(before, installation::Read(folder.Path())),
+              std::vector<std::string>{});
+
+    const ChildOutcome done = first->GoOn();
+    EXPECT_TRUE(done.exited && done.exit_code == 0) << done.output;
+    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()),
+                                            installation::Model(game, Seed).files),
+              "");
+  }
 }
 
 TEST(OneRunAtATime, TheLockEndsWithAKilledRun) {
