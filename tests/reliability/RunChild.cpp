@@ -1,8 +1,8 @@
 // The run in a process of its own, for the reliability tests that kill it, limit it or run it
 // as another user:
 //
-//   quilmarch_run_child <game folder> <seed>
-//                       [<operation> <n> signal|hold|throw|fail|unsupported]...
+//   quilmarch_run_child <game folder> <seed> [<operation> <n> <how>]...
+//   <how>: signal|SIGTERM|SIGINT|SIGHUP|hold|throw|fail|unsupported
 //
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
@@ -10,11 +10,12 @@
 // an exception ended it ("thrown").
 //
 // With an operation ("rename", "link", ... as the file layer names its kinds) and n, just
-// before the nth operation of that kind the child either sends itself SIGTERM, as the system
-// does when the player logs off, or says "held" on stdout and waits until a line comes on
-// stdin (or stdin closes) before it goes on, or throws std::bad_alloc there, as memory running
-// out would; or the file layer fails that operation (fail), or fails it and every later one of
-// its kind as the file system cannot do it (unsupported: no hard links, say).
+// before the nth operation of that kind the child either sends itself a request to end
+// ("signal": SIGTERM, as the system sends when the player logs off; SIGINT, Ctrl+C; SIGHUP,
+// the terminal closed), or says "held" on stdout and waits until a line comes on stdin (or
+// stdin closes) before it goes on, or throws std::bad_alloc there, as memory running out
+// would; or the file layer fails that operation (fail), or fails it and every later one of its
+// kind as the file system cannot do it (unsupported: no hard links, say).
 
 #include "StdoutHost.h"
 
@@ -34,11 +35,12 @@
 
 namespace {
 
-enum class Act { Signal, Hold, Throw };
+enum class Act { Request, Hold, Throw };
 struct Stop {
   platform::FileOp op;
   unsigned long nth;
   Act act;
+  int request; // the signal sent, for Request
 };
 std::vector<Stop> stops;
 std::array<unsigned long, platform::FileOpCount> seen{};
@@ -48,8 +50,8 @@ void AtEach(platform::FileOp op, std::string_view) {
   for (const Stop& stop : stops) {
     if (stop.op != op || stop.nth != nth)
       continue;
-    if (stop.act == Act::Signal) {
-      kill(getpid(), SIGTERM);
+    if (stop.act == Act::Request) {
+      kill(getpid(), stop.request);
     } else if (stop.act == Act::Throw) {
       throw std::bad_alloc();
     } else {
@@ -60,6 +62,15 @@ void AtEach(platform::FileOp op, std::string_view) {
       }
     }
   }
+}
+
+// The request to end that how names; 0 when it names none.
+int RequestOf(const char* how) {
+  if (std::strcmp(how, "signal") == 0 || std::strcmp(how, "SIGTERM") == 0)
+    return SIGTERM;
+  if (std::strcmp(how, "SIGINT") == 0)
+    return SIGINT;
+  return std::strcmp(how, "SIGHUP") == 0 ? SIGHUP : 0;
 }
 
 // One <operation> <n> <how> of the command line; false when it is none.
@@ -79,12 +90,14 @@ bool Arrange(const char* name, const char* count, const char* how) {
     platform::faults::AlsoFailNth(op, nth);
   } else if (std::strcmp(how, "unsupported") == 0) {
     platform::faults::AlsoFailNth(op, nth, platform::Fault::Unsupported, 1ul << 30);
-  } else if (std::strcmp(how, "signal") == 0 || std::strcmp(how, "hold") == 0 ||
+  } else if (RequestOf(how) != 0 || std::strcmp(how, "hold") == 0 ||
              std::strcmp(how, "throw") == 0) {
+    const int request = RequestOf(how);
     stops.push_back({op, nth,
-                     how[0] == 's'   ? Act::Signal
-                     : how[0] == 'h' ? Act::Hold
-                                     : Act::Throw});
+                     request != 0                    ? Act::Request
+                     : std::strcmp(how, "hold") == 0 ? Act::Hold
+                                                     : Act::Throw,
+                     request});
     platform::faults::CallBeforeEach(AtEach);
   } else {
     return false;
@@ -100,7 +113,7 @@ int main(int argc, char** argv) {
     arranged = Arrange(argv[i], argv[i + 1], argv[i + 2]);
   if (!arranged || chdir(argv[1]) != 0) {
     std::fputs("usage: quilmarch_run_child <game folder> <seed> "
-               "[<operation> <n> signal|hold|throw|fail|unsupported]...\n",
+               "[<operation> <n> signal|SIGTERM|SIGINT|SIGHUP|hold|throw|fail|unsupported]...\n",
                stderr);
     return 3;
   }
