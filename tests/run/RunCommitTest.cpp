@@ -11,11 +11,13 @@
 #include "Model.h"
 
 #include "platform/FileFaults.h"
+#include "platform/System.h"
 #include "rewrite/Run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -37,11 +39,12 @@ bool Says(const std::string& text, const std::string& part) {
 }
 
 bool Same(const std::string& a, const std::string& b) {
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  return installation::PathOf(a).lexically_normal() == installation::PathOf(b).lexically_normal();
 }
 
 bool IntoBackup(const faults::Operation& operation) {
-  return fs::path(operation.target).begin()->string() == installation::BackupFolder;
+  return installation::Utf8(*installation::PathOf(operation.target).begin()) ==
+         installation::BackupFolder;
 }
 
 // A clean run's journal, and how many renames into the backup come before the first replace.
@@ -65,7 +68,7 @@ Clean CleanRun(const Files& game) {
     if (IntoBackup(operation))
       clean.renames_before_replacing += clean.replaced.empty() ? 1 : 0;
     else
-      clean.replaced.push_back(fs::path(operation.target).generic_string());
+      clean.replaced.push_back(installation::GenericUtf8(installation::PathOf(operation.target)));
   }
   return clean;
 }
@@ -97,12 +100,14 @@ void ExpectFoldersSyncedAfterTheirLastRename(const Journal& journal,
     if (journal[i].op != FileOp::Rename ||
         std::find(failed.begin(), failed.end(), ++renames) != failed.end())
       continue;
-    const std::string folder = fs::path(journal[i].target).parent_path().string();
+    const std::string folder =
+        installation::Utf8(installation::PathOf(journal[i].target).parent_path());
     bool later_rename = false, synced = false;
     for (std::size_t k = i + 1; k < journal.size(); ++k) {
       later_rename =
-          later_rename || (journal[k].op == FileOp::Rename &&
-                           Same(fs::path(journal[k].target).parent_path().string(), folder));
+          later_rename ||
+          (journal[k].op == FileOp::Rename &&
+           Same(installation::Utf8(installation::PathOf(journal[k].target).parent_path()), folder));
       synced = synced || (journal[k].op == FileOp::Sync && Same(journal[k].path, folder));
     }
     EXPECT_TRUE(later_rename || synced) << "'" << folder << "' not synced after renaming "
@@ -203,7 +208,7 @@ TEST(RunCommit, WhenPuttingBackFailsTooTheBoxSaysWhatIsNewAndTheNextRunRepairs) 
       const std::string& path = clean.replaced[i];
       if (i + 2 == k || (i + 2 < k && step(path) < step(clean.replaced[k - 2]))) {
         expected[installation::OldOf(path)] = game.at(path);
-        EXPECT_TRUE(Says(box, fs::path(path).filename().string())) << box;
+        EXPECT_TRUE(Says(box, installation::Utf8(installation::PathOf(path).filename()))) << box;
       } else {
         expected[path] = game.at(path);
         if (i + 1 >= k)
@@ -233,12 +238,30 @@ TEST(RunCommit, WithoutSecondNamesForFilesCopiesStandInForTheOldVersions) {
     EXPECT_TRUE(run.host.Closed()) << run.host.OnlyError();
     EXPECT_EQ(installation::FirstDifference(run.after, installation::Model(game, kSeed).files), "");
     const auto copied = std::count_if(run.journal.begin(), run.journal.end(), [](const auto& op) {
-      return op.op == FileOp::Create && fs::path(op.path).filename().string().starts_with("~old-");
+      return op.op == FileOp::Create &&
+             installation::Utf8(installation::PathOf(op.path).filename()).starts_with("~old-");
     });
     EXPECT_EQ(static_cast<std::size_t>(copied), clean.replaced.size());
   }
-  // A replace fails midway: the copies are put back, each on the disk before it is.
+  // A replace fails midway: the copies are put back, each on the disk before it is, and each
+  // with the permissions the file had (POSIX: the copy is a file of its own, made anew).
   installation::GameFolder folder(game);
+  const bool posix = platform::ThisSystem != platform::System::Windows;
+  const fs::perms modes[] = {fs::perms::owner_read | fs::perms::owner_write,
+                             fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read};
+  const auto mode = [](const std::string& path) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%03o",
+                  static_cast<unsigned>(fs::status(path).permissions()));
+    return std::string(octal);
+  };
+  std::vector<std::string> before;
+  for (std::size_t i = 0; i < clean.replaced.size(); ++i) {
+    if (posix)
+      fs::permissions(clean.replaced[i], modes[i % 2]);
+    before.push_back(mode(clean.replaced[i]));
+  }
   const Faulted run = RunWith(folder, [&] {
     no_links();
     faults::AlsoFailNth(FileOp::Rename, clean.renames_before_replacing + 3);
@@ -246,6 +269,8 @@ TEST(RunCommit, WithoutSecondNamesForFilesCopiesStandInForTheOldVersions) {
   EXPECT_TRUE(Says(run.host.OnlyError(), "the game's files are as they were"))
       << run.host.OnlyError();
   EXPECT_EQ(installation::NotUnchangedButKept(game, run.after), std::vector<std::string>{});
+  for (std::size_t i = 0; i < clean.replaced.size(); ++i)
+    EXPECT_EQ(mode(clean.replaced[i]), before[i]) << clean.replaced[i];
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string old_name = installation::OldOf(clean.replaced[i]);
     const auto put_back = std::find_if(run.journal.begin(), run.journal.end(), [&](const auto& op) {

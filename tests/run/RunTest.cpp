@@ -131,7 +131,7 @@ void ExpectMissing(const RecordingHost& host, const std::string& name, const std
 }
 
 std::string Native(const std::string& path) {
-  return fs::path(path).make_preferred().string();
+  return installation::Utf8(installation::PathOf(path).make_preferred());
 }
 
 TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
@@ -177,18 +177,16 @@ TEST(RunExistence, SaysWhereToRestoreAMissingFileOrWhereToStartTheProgram) {
                   "Restore it from its copy, '" + Native(installation::BackupOf(kEnglish)) +
                       "', or from the game's CD");
   }
-  // No game folder at all, in a folder whose name is not ASCII (UTF-8 here; the system's own
-  // code page on Windows): its name comes as it is.
+  // No game folder at all, in a folder whose name is not ASCII: its name comes as it is.
   installation::ScratchFolder scratch;
-  const fs::path elsewhere = scratch.Path() / "Spiele \xC3\xBC";
+  const fs::path elsewhere = scratch.Path() / installation::PathOf("Spiele \xC3\xBC");
   fs::create_directories(elsewhere / "Downloads");
   const fs::path previous = fs::current_path();
   fs::current_path(elsewhere);
   RecordingHost host;
   RandomizationRun(host, kSeed);
-  // As the system names it: on Windows this C++ library spells a name that is not ASCII in
-  // another code page than the system's own.
   const std::string started = platform::CurrentFolder();
+  EXPECT_EQ(started, installation::Utf8(elsewhere));
   fs::current_path(previous);
   ExpectMissing(host, "civilisation.txt",
                 "Quilmarch was started in '" + started +
@@ -196,6 +194,59 @@ TEST(RunExistence, SaysWhereToRestoreAMissingFileOrWhereToStartTheProgram) {
                     "folder, the one that holds ctp2_data.");
   EXPECT_NE(host.shown.back().text.find("Spiele \xC3\xBC"), std::string::npos);
   EXPECT_FALSE(fs::exists(elsewhere / installation::BackupFolder)) << "made outside a game";
+}
+
+// Only a file at a copy's path in the backup is a copy to restore from: a link there may lead
+// anywhere, even back to the missing file's own place, and a folder holds nothing to restore.
+TEST(RunExistence, NamesOnlyAFileInTheBackupAsTheCopyToRestoreFrom) {
+  struct Case {
+    const char* name;
+    bool (*plant)(const fs::path& copy); // false: this system cannot make it
+    bool named;
+  };
+  const Case cases[] = {
+      {"the copy an earlier run kept", [](const fs::path&) { return true; }, true},
+      {"a link to a file",
+       [](const fs::path& copy) {
+         fs::remove(copy);
+         installation::Write({{"elsewhere.txt", kDescriptions}}, fs::current_path());
+         std::error_code error;
+         fs::create_symlink(fs::current_path() / "elsewhere.txt", copy, error);
+         return !error;
+       },
+       false},
+      {"a link to the missing file's place",
+       [](const fs::path& copy) {
+         fs::remove(copy);
+         std::error_code error;
+         fs::create_symlink(fs::current_path() / kEnglish, copy, error);
+         return !error;
+       },
+       false},
+      {"a folder",
+       [](const fs::path& copy) {
+         fs::remove(copy);
+         return fs::create_directory(copy);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    installation::GameFolder folder(installation::SampleGame());
+    RecordingHost first;
+    RandomizationRun(first, kSeed);
+    ASSERT_TRUE(first.Closed());
+    fs::remove(kEnglish);
+    if (!c.plant(installation::BackupOf(kEnglish)))
+      continue;
+    RecordingHost host;
+    RandomizationRun(host, kSeed);
+    ExpectMissing(host, "gl_str.txt",
+                  c.named
+                      ? "Restore it from its copy, '" + Native(installation::BackupOf(kEnglish)) +
+                            "', or from the game's CD, then press Yes again."
+                      : "Restore it from the game's CD, or reinstall the game.");
+  }
 }
 
 TEST(RunExistence, AFolderIsNoDataFile) {
@@ -563,6 +614,11 @@ std::vector<RefusalCase> RefusalCases() {
        WithCivilisation("# CIV_PERSONALITY_MALE names a personality\r\n" + kBarbarians),
        Outcome::MaleBeforeAnchor,
        "Line 1 reads:\n\n    # CIV_PERSONALITY_MALE names a personality\n\n"},
+      {"ALineInTheGamesCodePage",
+       WithCivilisation("# Anf\xFChrer \x84Kahn\x93 \x80 CIV_PERSONALITY_MALE\r\n" + kBarbarians),
+       Outcome::MaleBeforeAnchor,
+       "Line 1 reads:\n\n    # Anf\xC3\xBChrer \xE2\x80\x9EKahn\xE2\x80\x9C \xE2\x82\xAC "
+       "CIV_PERSONALITY_MALE\n\n"},
       {"RecordWithoutFemaleBeforeAnother",
        WithCivilisation(kBarbarians + Record("A", "CIV_PERSONALITY_MALE \"P\"", "") + Leaders("B")),
        Outcome::FemaleMissing, "male leader entry (line 12) has no female leader entry"},
