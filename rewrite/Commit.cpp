@@ -90,13 +90,15 @@ Committing::~Committing() {
   try {
     FileError ignored;
     // Every file new: the run is done, as it is when Run returns.
-    if (!std::all_of(entries_.begin(), entries_.end(),
-                     [](const Entry& entry) { return entry.replaced; }))
+    const bool every = std::all_of(entries_.begin(), entries_.end(),
+                                   [](const Entry& entry) { return entry.replaced; });
+    if (!every)
       PutBackAll(&ignored);
     SyncFolders(&ignored);
     for (Entry& entry : entries_) {
-      // Still new: its old version stays under its old name, as a crash leaves it.
-      if (entry.replaced) {
+      // Still new after putting back stopped: its old version stays under its old name, as a
+      // crash leaves it.
+      if (!every && entry.replaced) {
         entry.old_copy.reset();
         entry.old_named = false;
       }
