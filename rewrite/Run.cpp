@@ -16,15 +16,18 @@ namespace {
 
 // Everything from the lock to the replaced files. The lock is let go when it returns, before
 // any box: a second copy started meanwhile then finds the game folder free.
-Committed RunLocked(Installation& installation, PersonList& generated) {
+Committed RunLocked(Installation& installation, PersonList& generated, RunReport& report) {
   std::unique_ptr<platform::Lock> lock;
   if (Stop stop = TakeRunLock(&lock))
     return {stop, false};
   Rewrite rewrite(installation);
   if (Stop stop = rewrite.WriteAll(generated))
     return {*stop + rewrite.Abandon(), false};
+  report.leaders = static_cast<int>(generated.size());
+  report.personalities = rewrite.Records();
   generated.clear();
   const std::vector<Replacing> written = rewrite.Written();
+  report.files = static_cast<int>(written.size());
   std::vector<const GameFile*> originals;
   for (const Replacing& file : written)
     originals.push_back(file.file);
@@ -43,13 +46,14 @@ bool IsInList(const TPerson* person, const PersonList* list) {
   return false;
 }
 
-void RandomizationRun(RunHost& host, std::uint32_t seed) {
+RunReport RandomizationRun(RunHost& host, std::uint32_t seed) {
   PersonList generated;
+  RunReport report;
   RandomSource::Seed(seed);
 
   if (IsBackupFolder(platform::CurrentFolder())) {
     host.ErrorBox(messages::InBackupFolder(), messages::ErrorCaption);
-    return;
+    return {};
   }
   Installation installation = Installation::Main();
   for (const GameFile* file :
@@ -66,12 +70,15 @@ void RandomizationRun(RunHost& host, std::uint32_t seed) {
     host.ErrorBox(text + messages::WhereToFind(platform::CurrentFolder(), in_game_folder,
                                                file->path, KeptCopyOf(file->path)),
                   messages::ErrorCaption);
-    return;
+    return {};
   }
 
-  const Committed committed = RunLocked(installation, generated);
+  const Committed committed = RunLocked(installation, generated, report);
   if (committed.stop)
     host.ErrorBox(*committed.stop, messages::ErrorCaption);
-  if (committed.completed)
-    host.CloseMainWindow();
+  if (!committed.completed)
+    return {};
+  host.CloseMainWindow();
+  report.completed = true;
+  return report;
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 #include <QTextEdit>
 
 namespace {
@@ -44,7 +45,9 @@ void ModalBoxes::Look() {
                     Box->screen()->availableGeometry()});
   if (Ok != nullptr) {
     Ok->click();
+  } else if (QAbstractButton* Chosen = Box->button(Answer)) {
+    Chosen->click();
   } else {
-    Box->reject();
+    QTest::keyClick(Box, Qt::Key_Escape);
   }
 }

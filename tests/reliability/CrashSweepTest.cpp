@@ -41,10 +41,11 @@ constexpr std::uint32_t Seed = 2718281;
 
 constexpr std::uint32_t SecondSeed = 1414213;
 
-ChildOutcome RunChild(const fs::path& folder, std::uint32_t seed, bool trace = false,
+// A run with the seed what names, or with what "restore" a restore.
+ChildOutcome RunChild(const fs::path& folder, const std::string& what, bool trace = false,
                       std::optional<std::uint64_t> kill_at = std::nullopt) {
   ChildOptions options;
-  options.args = {QUILMARCH_RUN_CHILD, folder.string(), std::to_string(seed)};
+  options.args = {QUILMARCH_RUN_CHILD, folder.string(), what};
   options.trace = trace;
   options.kill_at = kill_at;
   return RunChildProcess(options);
@@ -146,7 +147,7 @@ void Sweep(const char* which, const Files& old, std::uint32_t seed) {
   {
     installation::ScratchFolder folder(InMemory());
     installation::Write(old, folder.Path());
-    ChildOutcome clean = RunChild(folder.Path(), seed);
+    ChildOutcome clean = RunChild(folder.Path(), std::to_string(seed));
     ASSERT_TRUE(clean.exited && clean.exit_code == 0) << clean.output;
     ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), new_files), "");
   }
@@ -155,7 +156,7 @@ void Sweep(const char* which, const Files& old, std::uint32_t seed) {
   {
     installation::ScratchFolder folder(InMemory());
     installation::Write(old, folder.Path());
-    ChildOutcome counted = RunChild(folder.Path(), seed, true);
+    ChildOutcome counted = RunChild(folder.Path(), std::to_string(seed), true);
     ASSERT_EQ(counted.failure, "") << "tracing the run failed";
     ASSERT_TRUE(counted.exited && counted.exit_code == 0) << counted.output;
     ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), new_files), "")
@@ -176,7 +177,7 @@ void Sweep(const char* which, const Files& old, std::uint32_t seed) {
                  std::to_string(system_calls.size()));
     installation::ScratchFolder folder(InMemory());
     Link(old, original.Path(), folder.Path());
-    ChildOutcome killed = RunChild(folder.Path(), seed, true, moment);
+    ChildOutcome killed = RunChild(folder.Path(), std::to_string(seed), true, moment);
     ASSERT_EQ(killed.failure, "");
     EXPECT_TRUE(killed.signal == SIGKILL || (killed.exited && killed.exit_code == 0))
         << killed.output;
@@ -208,7 +209,7 @@ void Sweep(const char* which, const Files& old, std::uint32_t seed) {
     if (now.at(installation::CivilisationPath) == old.at(installation::CivilisationPath)) {
       EXPECT_EQ(installation::FirstDifference(repaired, new_files), "");
     }
-    ChildOutcome repair = RunChild(folder.Path(), seed);
+    ChildOutcome repair = RunChild(folder.Path(), std::to_string(seed));
     EXPECT_TRUE(repair.exited && repair.exit_code == 0) << repair.output;
     EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), repaired), "")
         << "the next run did not repair";
@@ -238,6 +239,70 @@ TEST(CrashSweep, EveryFileIsOldOrNewTheGameLoadsAfterAKillAtAnySystemCallAndTheN
     return;
   // The second run meets the first's personalities in every file.
   Sweep("a second run", installation::Model(old, Seed).files, SecondSeed);
+}
+
+// A restore killed at every moment, on a game a run changed: every file holds what the run
+// wrote or its original, the game loads at each of those moments wherever it loaded before the
+// run (civilisation.txt goes back first, then personalities.txt, then the tables), and the next
+// restore puts back the rest.
+TEST(CrashSweep, EveryStateOfAKilledRestoreLoadsAndTheNextRestoreFinishes) {
+  const Files old = installation::Enlarged(installation::OriginalRelease(), 64 << 10);
+  const installation::Result run = installation::Model(old, Seed);
+  ASSERT_EQ(run.outcome, installation::Outcome::Completed);
+  const Files& changed = run.files;
+  Files restored = changed;
+  for (const std::string& path : run.written)
+    restored[path] = old.at(path);
+  const installation::Problems playable = installation::Check(old);
+
+  std::vector<long> system_calls;
+  {
+    installation::ScratchFolder folder(InMemory());
+    installation::Write(changed, folder.Path());
+    ChildOutcome counted = RunChild(folder.Path(), "restore", true);
+    ASSERT_EQ(counted.failure, "") << "tracing the restore failed";
+    ASSERT_TRUE(counted.exited && counted.exit_code == 0) << counted.output;
+    ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), restored), "");
+    system_calls = counted.system_calls;
+  }
+  const std::vector<std::uint64_t> moments = KillMoments(system_calls);
+
+  installation::ScratchFolder original(InMemory());
+  installation::Write(changed, original.Path());
+  int mixed = 0, all_back = 0;
+  for (std::uint64_t moment : moments) {
+    SCOPED_TRACE("killed at system call " + std::to_string(moment) + " of " +
+                 std::to_string(system_calls.size()));
+    installation::ScratchFolder folder(InMemory());
+    Link(changed, original.Path(), folder.Path());
+    ChildOutcome killed = RunChild(folder.Path(), "restore", true, moment);
+    ASSERT_EQ(killed.failure, "");
+    EXPECT_TRUE(killed.signal == SIGKILL || (killed.exited && killed.exit_code == 0))
+        << killed.output;
+
+    const Files now = installation::Read(folder.Path());
+    ASSERT_EQ(installation::NeitherOldNorNew(now, changed, restored), std::vector<std::string>{});
+    EXPECT_EQ(installation::Regressions(playable, installation::Check(now)),
+              std::vector<std::string>{});
+    int back = 0;
+    for (const std::string& path : run.written)
+      back += now.at(path) == old.at(path) ? 1 : 0;
+    mixed += back > 0 && back < static_cast<int>(run.written.size()) ? 1 : 0;
+    all_back += back == static_cast<int>(run.written.size()) ? 1 : 0;
+
+    ChildOutcome repair = RunChild(folder.Path(), "restore");
+    EXPECT_TRUE(repair.exited) << repair.output;
+    EXPECT_TRUE(repair.exit_code == 0 ||
+                repair.output.find("Nothing to put back") != std::string::npos)
+        << repair.output;
+    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), restored), "")
+        << "the next restore did not finish";
+  }
+  EXPECT_GT(mixed, 0);
+  EXPECT_GT(all_back, 0);
+  std::cout << "restore crash sweep: " << moments.size() << " kill moments over "
+            << system_calls.size() << " system calls; " << mixed << " left mixed, " << all_back
+            << " all put back\n";
 }
 
 } // namespace
