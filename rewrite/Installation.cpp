@@ -34,8 +34,10 @@ GameFile Followed(GameFile file) {
   return file;
 }
 
-GameFile InFolder(std::initializer_list<std::string_view> folder, const std::string& name) {
+GameFile InFolder(std::initializer_list<std::string_view> folder, const std::string& name,
+                  Holds holds) {
   GameFile file;
+  file.holds = holds;
   Place(file, JoinPath(folder), name);
   file.shown = name;
   for (std::string_view part : folder)
@@ -62,7 +64,7 @@ Language LanguageOfFolder(std::string_view name) {
 
 // folder ends in the table's language folder and "gamedata".
 GameFile Table(std::initializer_list<std::string_view> folder) {
-  GameFile table = InFolder(folder, "gl_str.txt");
+  GameFile table = InFolder(folder, "gl_str.txt", Holds::Descriptions);
   // Every table is a gl_str.txt; one that is a link by the path the game reads it by.
   table.shown = JoinPath({JoinPath(folder), "gl_str.txt"});
   table.language = LanguageOfFolder(*(folder.end() - 2));
@@ -100,10 +102,13 @@ private:
 
 Installation Installation::Main() {
   Installation installation;
-  installation.civilisation = InFolder({"ctp2_data", "default", "gamedata"}, "civilisation.txt");
-  installation.personalities = InFolder({"ctp2_data", "default", "aidata"}, "personalities.txt");
+  installation.civilisation =
+      InFolder({"ctp2_data", "default", "gamedata"}, "civilisation.txt", Holds::Leaders);
+  installation.personalities =
+      InFolder({"ctp2_data", "default", "aidata"}, "personalities.txt", Holds::Personalities);
   installation.english = Table({"ctp2_data", "english", "gamedata"});
-  installation.strategies = InFolder({"ctp2_data", "default", "aidata"}, "strategies.txt");
+  installation.strategies =
+      InFolder({"ctp2_data", "default", "aidata"}, "strategies.txt", Holds::Strategies);
   installation.strategies.shown = installation.strategies.path;
   return installation;
 }
@@ -161,8 +166,9 @@ Stop FindTables(Installation& installation) {
                                   JoinPath({"Scenarios", scenario.name})});
       continue;
     }
-    GameFile strategies = InFolder(
-        {"Scenarios", scenario.name, scenario.folder, "default", "aidata"}, "strategies.txt");
+    GameFile strategies =
+        InFolder({"Scenarios", scenario.name, scenario.folder, "default", "aidata"},
+                 "strategies.txt", Holds::Strategies);
     if (platform::FileExists(strategies.path)) {
       strategies.shown = strategies.path;
       installation.scenario_strategies.push_back({root, strategies});

@@ -81,4 +81,9 @@ private:
   // The description lines of each language, without their line ends, in the order of
   // generation.
   std::array<std::vector<std::string>, LanguageCount> descriptions_;
+  // Of the personalities a run gave: those the leaders of civilisation.txt name, those
+  // personalities.txt holds, and the new ones.
+  PersonalityNames named_;
+  PersonalityNames read_records_;
+  PersonalityNames new_names_;
 };

@@ -33,7 +33,7 @@ Committed RunLocked(Installation& installation, PersonList& generated, RunReport
     return {*stop + rewrite.Abandon(), false};
   if (Stop stop = rewrite.CloseOriginals())
     return {*stop + rewrite.Abandon(), false};
-  return Commit(written);
+  return Commit(written, Direction::NamedFirst);
 }
 
 } // namespace

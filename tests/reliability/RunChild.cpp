@@ -2,22 +2,24 @@
 // as another user:
 //
 //   quilmarch_run_child <game folder> <seed>|restore [<operation> <n> <how>]...
-//   <how>: signal|SIGTERM|SIGINT|SIGHUP|hold|fail|unsupported|ids
+//   <how>: signal|SIGTERM|SIGINT|SIGHUP|hold|throw|fail|unsupported|ids
 //
 // ("restore": the originals put back from the backup instead of a run, said the same way.)
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
-// ended with an error box, 2 when it ended showing neither, 3 on a bad command line.
+// ended with an error box, 2 when it ended showing neither, 3 on a bad command line, 4 when
+// an exception ended it ("thrown").
 //
 // With an operation ("rename", "link", ... as the file layer names its kinds) and n, just
 // before the nth operation of that kind the child either sends itself a request to end
 // ("signal": SIGTERM, as the system sends when the player logs off; SIGINT, Ctrl+C; SIGHUP,
-// the terminal closed), or says "held" on stdout and waits until a line comes on
-// stdin (or stdin closes) before it goes on; or the file layer fails that operation (fail), or
-// fails it and every later one of its kind as the file system cannot do it (unsupported: no
-// hard links, say); or (ids) it says whose rights it has there, "ids: <real> <effective> <saved>
-// user, the same of the group, <groups>" with the supplementary groups sorted and joined with
-// commas. The operation "any" counts operations of every kind.
+// the terminal closed), or says "held" on stdout and waits until a line comes on stdin (or
+// stdin closes) before it goes on, or throws std::bad_alloc there, as memory running out
+// would; or the file layer fails that operation (fail), or fails it and every later one of its
+// kind as the file system cannot do it (unsupported: no hard links, say); or (ids) it says whose
+// rights it has there, "ids: <real> <effective> <saved> user, the same of the group, <groups>"
+// with the supplementary groups sorted and joined with commas. The operation "any" counts
+// operations of every kind.
 
 #include "StdoutHost.h"
 
@@ -27,10 +29,12 @@
 #include "rewrite/RunMessages.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
@@ -38,11 +42,17 @@
 
 namespace {
 
-platform::FileOp stop_op = platform::FileOp::Open;
-bool any_op = false;
-unsigned long stop_nth = 0, seen = 0;
-int request = 0; // the signal sent; 0: hold or say the ids instead
-bool say_ids = false;
+enum class Act { Request, Hold, Throw, Ids };
+struct Stop {
+  platform::FileOp op;
+  unsigned long nth;
+  Act act;
+  int request;      // the signal sent, for Request
+  bool any = false; // counts operations of every kind
+};
+std::vector<Stop> stops;
+std::array<unsigned long, platform::FileOpCount> seen{};
+unsigned long seen_of_any = 0;
 
 void SayIds() {
   uid_t user[3];
@@ -66,20 +76,24 @@ void SayIds() {
 }
 
 void AtEach(platform::FileOp op, std::string_view) {
-  if ((!any_op && op != stop_op) || ++seen != stop_nth)
-    return;
-  if (say_ids) {
-    SayIds();
-    return;
-  }
-  if (request != 0) {
-    kill(getpid(), request);
-    return;
-  }
-  std::fputs("held\n", stdout);
-  std::fflush(stdout);
-  char answer;
-  while (read(STDIN_FILENO, &answer, 1) == 1 && answer != '\n') {
+  const unsigned long nth = ++seen[static_cast<int>(op)];
+  const unsigned long nth_of_any = ++seen_of_any;
+  for (const Stop& stop : stops) {
+    if (stop.any ? stop.nth != nth_of_any : stop.op != op || stop.nth != nth)
+      continue;
+    if (stop.act == Act::Ids) {
+      SayIds();
+    } else if (stop.act == Act::Request) {
+      kill(getpid(), stop.request);
+    } else if (stop.act == Act::Throw) {
+      throw std::bad_alloc();
+    } else {
+      std::fputs("held\n", stdout);
+      std::fflush(stdout);
+      char answer;
+      while (read(STDIN_FILENO, &answer, 1) == 1 && answer != '\n') {
+      }
+    }
   }
 }
 
@@ -95,8 +109,8 @@ int RequestOf(const char* how) {
 // One <operation> <n> <how> of the command line; false when it is none.
 bool Arrange(const char* name, const char* count, const char* how) {
   platform::FileOp op = platform::FileOp::Open;
-  bool known = std::strcmp(name, "any") == 0;
-  const bool any = known;
+  const bool any = std::strcmp(name, "any") == 0;
+  bool known = any;
   for (int kind = 0; kind < platform::FileOpCount; ++kind) {
     if (std::strcmp(platform::FileOpName(static_cast<platform::FileOp>(kind)), name) == 0) {
       op = static_cast<platform::FileOp>(kind);
@@ -112,12 +126,15 @@ bool Arrange(const char* name, const char* count, const char* how) {
     platform::faults::AlsoFailNth(op, nth);
   } else if (std::strcmp(how, "unsupported") == 0) {
     platform::faults::AlsoFailNth(op, nth, platform::Fault::Unsupported, 1ul << 30);
-  } else if (RequestOf(how) != 0 || std::strcmp(how, "hold") == 0 || std::strcmp(how, "ids") == 0) {
-    stop_op = op;
-    any_op = any;
-    stop_nth = nth;
-    request = RequestOf(how);
-    say_ids = std::strcmp(how, "ids") == 0;
+  } else if (RequestOf(how) != 0 || std::strcmp(how, "hold") == 0 ||
+             std::strcmp(how, "throw") == 0 || std::strcmp(how, "ids") == 0) {
+    const int request = RequestOf(how);
+    stops.push_back({op, nth,
+                     request != 0                    ? Act::Request
+                     : std::strcmp(how, "hold") == 0 ? Act::Hold
+                     : std::strcmp(how, "ids") == 0  ? Act::Ids
+                                                     : Act::Throw,
+                     request, any});
     platform::faults::CallBeforeEach(AtEach);
   } else {
     return false;
@@ -132,23 +149,30 @@ int main(int argc, char** argv) {
   for (int i = 3; arranged && i < argc; i += 3)
     arranged = Arrange(argv[i], argv[i + 1], argv[i + 2]);
   if (!arranged || chdir(argv[1]) != 0) {
-    std::fputs("usage: quilmarch_run_child <game folder> <seed>|restore "
-               "[<operation> <n> signal|SIGTERM|SIGINT|SIGHUP|hold|fail|unsupported|ids]...\n",
-               stderr);
+    std::fputs(
+        "usage: quilmarch_run_child <game folder> <seed>|restore "
+        "[<operation> <n> signal|SIGTERM|SIGINT|SIGHUP|hold|throw|fail|unsupported|ids]...\n",
+        stderr);
     return 3;
   }
   const bool restore = std::strcmp(argv[2], "restore") == 0;
   auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
   StdoutHost host;
   sched_yield(); // the start mark a tracing parent counts from (ChildProcess.h)
-  if (!restore) {
-    RandomizationRun(host, seed);
-  } else {
-    const RestoreReport report = RestoreOriginals();
-    if (report.stop)
-      host.ErrorBox(*report.stop, messages::ErrorCaption);
-    if (report.completed)
-      host.CloseMainWindow();
+  // As the program's entry point does: caught, an exception unwinds what the run holds.
+  try {
+    if (!restore) {
+      RandomizationRun(host, seed);
+    } else {
+      const RestoreReport report = RestoreOriginals();
+      if (report.stop)
+        host.ErrorBox(*report.stop, messages::ErrorCaption);
+      if (report.completed)
+        host.CloseMainWindow();
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("thrown\n", stdout);
+    return 4;
   }
   return host.ExitCode();
 }
