@@ -282,7 +282,7 @@ void MainWindowTest::noteHasTwentyOneLinesThatAllFit() {
       "2. File 'personalities.txt' gets the new set; the game's own personalities stay.",
       "3. \"CIV_PERSONALITY\" items in file 'civilisation.txt' are changed by new ones.",
       "4. \"PERSONALITY_..._DESCRIPTION\" strings are added to every 'gl_str.txt'.",
-      "The first run keeps the originals in 'quilmarch-backup': copy them back to undo."};
+      "'quilmarch-backup' keeps the game's original files: copy them back to undo."};
   QVERIFY(std::equal(Changes.begin(), Changes.end(), Expected.begin() + 7));
   const std::vector<int> Empty = {2, 5, 7, 12, 18, 20};
   QTextBlock Block = Memo->document()->firstBlock();

@@ -155,8 +155,10 @@ TEST(RandomInstallation, TheModelKeepsWhatARunPromises) {
                                      installation::EnglishTablePath};
     for (const std::string& table : installation::model::OtherTables(old))
       written.insert(table);
-    for (const std::string& path : first.written)
-      locked.try_emplace(installation::BackupOf(path), old.at(path));
+    for (const std::string& path : first.written) {
+      if (installation::model::IsOriginal(path, old.at(path)))
+        locked[installation::BackupOf(path)] = old.at(path);
+    }
     ASSERT_EQ(first.files.size(), locked.size());
     for (const auto& [path, bytes] : locked) {
       if (!written.contains(path)) {

@@ -172,13 +172,16 @@ const std::vector<Row>& Rows() {
        "Scenarios/SAMPLE", true},
       {"NoRoomForTheLargestFile", Outcome::Refuses, nullptr, nullptr, "", false,
        SizeLimit::LargestNewFile},
-      // The English table shrinks, as earlier runs' lines go: its copy is the largest file.
+      // Leaders naming personalities of very long names: civilisation.txt shrinks as they get
+      // the run's, and its copy is the largest file.
       {"NoRoomWhileKeepingTheOriginals", Outcome::Refuses,
        [](Files& f) {
-         for (int i = 0; i < 3000; ++i)
-           f[EnglishTablePath] +=
-               "PERSONALITY_WIDEMAXIMUMMILITARYAGRESSIVECHAOTICEVIL_DESCRIPTION \"An earlier "
-               "run's\"\r\n";
+         std::string& civ = f[CivilisationPath];
+         const std::string value = "\"PERSONALITY_";
+         const std::string longer = value + std::string(2000, 'Q');
+         for (std::size_t at = civ.find(value); at != std::string::npos;
+              at = civ.find(value, at + longer.size()))
+           civ.replace(at, value.size(), longer);
        },
        nullptr, "", false, SizeLimit::LargestOriginal},
       {"BackupIsAFile", Outcome::Refuses,
