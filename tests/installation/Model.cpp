@@ -540,14 +540,14 @@ Result Model(const Files& old, std::uint32_t seed) {
     if (!old.contains(path))
       return refuse({Outcome::NotFound, FileName(path)});
   }
-  if (old.contains(BackupFolder))
-    return refuse({Outcome::BackupInTheWay, BackupFolder});
-  result.files.try_emplace(LockPath);
   for (const std::string& scenario : ScenarioFolders(old)) {
     if (HasOwnPersonalities(old, scenario) &&
         !old.contains(scenario + "/default/gamedata/civilisation.txt"))
       return refuse({Outcome::ScenarioWithoutCivilisation, scenario});
   }
+  if (old.contains(BackupFolder))
+    return refuse({Outcome::BackupInTheWay, BackupFolder});
+  result.files.try_emplace(LockPath);
   const std::string& civ = old.at(CivilisationPath);
   const std::string& pers = old.at(PersonalitiesPath);
   std::vector<LineKey> keys = LineKeys(civ);

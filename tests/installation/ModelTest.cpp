@@ -466,8 +466,10 @@ TEST(Model, RefusesAndChangesNothing) {
     EXPECT_EQ(result.outcome, c.outcome)
         << c.what << ": " << installation::Describe(result.outcome);
     EXPECT_EQ(result.subject, c.subject) << c.what;
-    // Missing files stop the run before it takes the lock.
-    EXPECT_EQ(result.files, c.outcome == Outcome::NotFound ? old : Backed(old, old)) << c.what;
+    // Missing files and a scenario refused stop the run before it takes the lock.
+    const bool before_the_lock =
+        c.outcome == Outcome::NotFound || c.outcome == Outcome::ScenarioWithoutCivilisation;
+    EXPECT_EQ(result.files, before_the_lock ? old : Backed(old, old)) << c.what;
     EXPECT_EQ(result.written, std::vector<std::string>{}) << c.what;
   }
 }

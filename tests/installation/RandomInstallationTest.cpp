@@ -143,7 +143,8 @@ TEST(RandomInstallation, TheModelKeepsWhatARunPromises) {
     const std::uint32_t seed = 3000u + static_cast<std::uint32_t>(i);
     const installation::Result first = installation::Model(old, seed);
     Files locked = old;
-    if (first.outcome != Outcome::NotFound)
+    if (first.outcome != Outcome::NotFound &&
+        first.outcome != Outcome::ScenarioWithoutCivilisation)
       locked.try_emplace(installation::LockPath);
     if (first.outcome != Outcome::Completed) {
       EXPECT_EQ(first.files, locked);
