@@ -52,8 +52,10 @@ std::vector<InTheWay> FindInTheWay(const Installation& installation) {
 
   std::vector<InTheWay> found;
   const auto look = [&found](const std::string& path, bool folder) {
+    // The game folder by its whole path: "." says nothing to a player.
     if (const auto why = platform::WhyNotWritable(path, folder))
-      found.push_back({path, folder, BlockingOf(*why), why->owner, why->reason});
+      found.push_back({path == "." ? platform::CurrentFolder() : path, folder, BlockingOf(*why),
+                       why->owner, why->reason});
   };
   for (const GameFile* file : files)
     look(file->path, false);

@@ -18,7 +18,7 @@ enum class Blocking {
 };
 
 struct InTheWay {
-  std::string path;   // relative to the game folder, as the boxes name it; "." for the folder
+  std::string path;   // relative to the game folder, as the boxes name it; the game folder whole
   bool folder = false;
   Blocking cause = Blocking::NotWritable;
   std::string owner;  // of another user's: that user's name
