@@ -27,12 +27,15 @@ struct ShownBox {
 
 class ModalBoxes {
 public:
-  ModalBoxes();
+  // How each box is dismissed: its OK button clicked, or Escape pressed on it.
+  enum class Dismiss { Ok, Escape };
+  explicit ModalBoxes(Dismiss How = Dismiss::Ok);
   const std::vector<ShownBox>& Shown() const { return Shown_; }
 
 private:
   void Look();
 
+  Dismiss How;
   QTimer Poll;
   std::vector<ShownBox> Shown_;
 };
