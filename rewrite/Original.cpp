@@ -5,6 +5,7 @@
 #include "rewrite/Records.h"
 #include "rewrite/Scan.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -48,25 +49,43 @@ bool HoldsGeneratedRecord(File& personalities) {
   return false;
 }
 
+// Whether the line holding the end of passed has only blanks since its start; before: whether
+// it had before passed.
+bool OnlyBlanksSinceLineStart(std::string_view passed, bool before) {
+  const std::size_t lf = passed.rfind('\n');
+  const std::string_view line = lf == std::string_view::npos ? passed : passed.substr(lf + 1);
+  const bool blanks = std::all_of(line.begin(), line.end(), IsBlank);
+  return lf == std::string_view::npos ? before && blanks : blanks;
+}
+
 // A string table: a line that begins, after blanks, with the description key of a generated
-// personality, as the run recognises the lines it removes.
+// personality, as the run recognises the lines it removes. Block by block: a table is the
+// largest file a run reads.
 bool HoldsGeneratedDescription(File& table) {
+  constexpr std::size_t Lookahead =
+      Prefix.size() + LongestPersonalityName + DescriptionEnd.size();
+  bool clean = true; // only blanks since the last line start; the file's start is one
   for (;;) {
-    Cursor at(table);
-    std::size_t blanks = 0;
-    while (IsBlank(at.Peek(blanks)))
-      ++blanks;
-    const std::string_view line =
-        table.Buffered(blanks + Prefix.size() + LongestPersonalityName + DescriptionEnd.size())
-            .substr(blanks);
-    if (line.starts_with(Prefix)) {
-      const std::string_view rest = line.substr(Prefix.size());
-      const std::size_t name = GeneratedNameAt(rest);
-      if (name > 0 && rest.substr(name).starts_with(DescriptionEnd))
-        return true;
-    }
-    if (CopyPastMarker(table, -1, "\n", NoOutput) < 0)
+    const std::string_view block = table.Buffered(Lookahead);
+    if (block.empty())
       return false;
+    const std::size_t at = block.find(Prefix);
+    if (at == std::string_view::npos || (block.size() - at < Lookahead && at > 0)) {
+      // All but what may begin a key that the next block completes.
+      std::size_t passed = at;
+      if (at == std::string_view::npos)
+        passed = block.size() < Lookahead ? block.size() : block.size() - (Prefix.size() - 1);
+      clean = OnlyBlanksSinceLineStart(block.substr(0, passed), clean);
+      table.Advance(passed);
+      continue;
+    }
+    clean = OnlyBlanksSinceLineStart(block.substr(0, at), clean);
+    const std::string_view rest = block.substr(at + Prefix.size());
+    const std::size_t name = GeneratedNameAt(rest);
+    if (clean && name > 0 && rest.substr(name).starts_with(DescriptionEnd))
+      return true;
+    table.Advance(at + Prefix.size());
+    clean = false;
   }
 }
 
