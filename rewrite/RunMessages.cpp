@@ -197,7 +197,7 @@ std::string InTheWayBecause(const std::vector<InTheWay>& found, Blocking cause,
                        " who " + (one_owner ? "does" : "do") +
                        " not let you change " + (several ? "them: " : "it: ") + named + ". ";
     if (!game.ours)
-      return text + "The game folder belongs to " + game.owner + " too. Run Quilmarch as " +
+      return text + "The game folder itself belongs to " + game.owner + ": run Quilmarch as " +
              game.owner +
              ", or copy the game folder to a place of your own and run Quilmarch there.";
     return text + "Give " + (several ? "them" : "it") + " to the game folder's owner (sudo chown -R " +
