@@ -4,6 +4,7 @@
 // of four more languages and a scenario. A later run (BM_Run: the originals are kept already)
 // and a first one (BM_FirstRun: it copies every file into the backup), and a later run on a
 // file system without second names for files (BM_RunWithoutLinks: copies stand in for them).
+// A table that is one long line (BM_RunSingleLineTable: the time per MiB at 8, 32, 128 MiB).
 //
 //   run_bench [benchmark options]        the timings
 //   run_bench --once MiB [edition] [tables]
@@ -259,6 +260,34 @@ BENCHMARK(BM_Run)->Apply(Games);
 BENCHMARK(BM_FirstRun)->Apply(Games);
 BENCHMARK(BM_RunWithoutLinks)->Apply(Games);
 BENCHMARK(BM_PlainCopy)->Apply(Games);
+
+// A string table that is one line: the barbarians' description key, then range(0) MiB without
+// a quote or a line end. A run's time must grow with the line's length, not its square: the
+// time per MiB is the figure to compare across the sizes.
+void BM_RunSingleLineTable(benchmark::State& state) {
+  const BenchGame game(5, 64 << 10, Layout::Original, true);
+  {
+    std::ofstream table(OtherTables[1], std::ios::binary | std::ios::trunc);
+    table << "PERSONALITY_KAHN_DESCRIPTION\t\t\"";
+    const std::string piece(1 << 20, 'x');
+    for (std::int64_t mib = 0; mib < state.range(0); ++mib)
+      table << piece;
+  }
+  RunOnce(1); // the originals kept
+  std::uint32_t seed = 2;
+  for (auto _ : state)
+    RunOnce(seed++);
+  state.counters["time_per_MiB"] =
+      benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RunSingleLineTable)
+    ->ArgName("MiB")
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Small tables, many leaders: the leader loop alone.
 void BM_RunLeaders(benchmark::State& state) {

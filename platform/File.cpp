@@ -275,16 +275,21 @@ bool File::Fill(std::size_t at_least) {
   if (!Usable() || !PrepareToRead() || b.at_end)
     return false;
 
-  // Keep what is left at the front, and read on behind it.
+  // Keep what is left at the front, and read on behind it. A scan that asks ever further
+  // (a line without its end) finds the buffer grown to twice its need, so that what is kept
+  // is copied a bounded number of times over, not once for every few bytes asked beyond it.
   if (b.ahead_capacity < at_least + KeepRoom || !b.ahead) {
-    const std::size_t capacity = std::max(BlockSize, at_least) + KeepRoom;
+    const std::size_t capacity =
+        std::max({BlockSize, at_least, b.ahead_capacity == 0 ? 0 : 2 * at_least}) + KeepRoom;
     auto grown = std::unique_ptr<char[]>(new char[capacity]);
     if (left > 0)
       std::memcpy(grown.get(), b.Next(), left);
+    faults::CountCopied(left);
     b.ahead = std::move(grown);
     b.ahead_capacity = capacity;
-  } else if (left > 0) {
+  } else if (left > 0 && b.Next() != b.ahead.get()) {
     std::memmove(b.ahead.get(), b.Next(), left);
+    faults::CountCopied(left);
   }
   b.ahead_start = b.logical;
   b.ahead_length = left;

@@ -15,6 +15,7 @@ struct Armed {
   std::uint64_t from = 0; // the first count of op that fails
   std::uint64_t to = 0;   // the last one
   Fault fault = Fault::Usual;
+  int code = 0; // the system's code to fail with, where not fault's usual one
 };
 std::optional<Armed> primary;  // FailNth's
 std::vector<Armed> also_armed; // armed beside it
@@ -23,6 +24,7 @@ std::vector<Operation> journal;
 bool pausing = true;
 Hook hook = nullptr;
 std::uint64_t pauses = 0;
+std::uint64_t copied = 0;
 
 Armed Arm(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times) {
   const std::uint64_t from = performed[op] + nth;
@@ -43,6 +45,7 @@ void Reset() {
   journal = {};
   pausing = false;
   pauses = 0;
+  copied = 0;
   hook = nullptr;
 }
 
@@ -65,8 +68,23 @@ void AlsoFailNth(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times)
     also_armed.push_back(Arm(op, nth, fault, times));
 }
 
+void AlsoFailNthWithCode(FileOp op, std::uint64_t nth, int code, std::uint64_t times) {
+  if (nth != 0 && times != 0) {
+    also_armed.push_back(Arm(op, nth, Fault::Usual, times));
+    also_armed.back().code = code;
+  }
+}
+
 std::uint64_t Pauses() {
   return pauses;
+}
+
+std::uint64_t Copied() {
+  return copied;
+}
+
+void CountCopied(std::uint64_t bytes) {
+  copied += bytes;
 }
 
 void Pause(int milliseconds) {
@@ -92,11 +110,14 @@ int Strike(FileOp op, std::string_view path, std::string_view target) {
   const auto strikes = [&](const Armed& fault) {
     return fault.op == op && count >= fault.from && count <= fault.to;
   };
+  const auto code = [op](const Armed& fault) {
+    return fault.code != 0 ? fault.code : sys::FaultCode(op, fault.fault);
+  };
   if (primary && strikes(*primary))
-    return sys::FaultCode(op, primary->fault);
+    return code(*primary);
   for (const Armed& fault : also_armed) {
     if (strikes(fault))
-      return sys::FaultCode(op, fault.fault);
+      return code(fault);
   }
   return 0;
 }

@@ -51,6 +51,9 @@ void FailNth(FileOp op, std::uint64_t nth, Fault fault = Fault::Usual, std::uint
 // Arms one more fault the same way, beside the one FailNth armed and any armed before, for the
 // failures that only a second failure in the same run can reach.
 void AlsoFailNth(FileOp op, std::uint64_t nth, Fault fault = Fault::Usual, std::uint64_t times = 1);
+// As AlsoFailNth, failing with the system's own error code (errno on POSIX, GetLastError() on
+// Windows): for the codes that different file systems give for the same refusal.
+void AlsoFailNthWithCode(FileOp op, std::uint64_t nth, int code, std::uint64_t times = 1);
 
 // The pauses the layer took between retries since the last Reset. Once a test has called
 // Reset, pauses are only counted: no test waits.
@@ -68,6 +71,14 @@ std::vector<Operation> Journal();
 // operation of a run.
 using Hook = void (*)(FileOp op, std::string_view path);
 void CallBeforeEach(Hook hook);
+
+// The bytes the read-ahead copied in memory since the last Reset: what was left of one fill,
+// kept for the next one (moved to the front, or into a larger buffer). Counted always, as the
+// operations are: a scan that looks ever further along a line must not copy ever more.
+std::uint64_t Copied();
+
+// For the file layer only: counts bytes the read-ahead copied in memory.
+void CountCopied(std::uint64_t bytes);
 
 // For the file layer only: waits between two tries of an operation that may succeed later.
 void Pause(int milliseconds);

@@ -95,6 +95,10 @@ int Move(const std::string& from, const std::string& to, bool replace) {
     return code;
   if (const int code = MayChange(target.folder))
     return code;
+  // A folder moved to another one has its way back up ("..") rewritten, which its rights guard.
+  if (source.node->kind == Kind::Folder && source.folder != target.folder &&
+      !memory::Allows(*source.node, memory::MayWrite))
+    return EACCES;
   if (target.node) {
     if (!replace)
       return EEXIST;

@@ -100,6 +100,24 @@ Act Then(Act first, Act second) {
   };
 }
 
+// Gives path only the rights given.
+Act Rights(std::string path, fs::perms rights) {
+  return [=] {
+    TestStorage.SetPermissions(path, rights);
+    return 0;
+  };
+}
+// act while the folder at path has only the rights given, which it gets back afterwards: the
+// folder is listed, and removed, when the case is over.
+Act Shut(std::string path, fs::perms rights, Act act) {
+  return [=] {
+    TestStorage.SetPermissions(path, rights);
+    const int code = act();
+    TestStorage.SetPermissions(path, fs::perms::owner_all);
+    return code;
+  };
+}
+
 struct Case {
   const char* name;
   installation::Files files;
@@ -358,6 +376,193 @@ INSTANTIATE_TEST_SUITE_P(
              Open("a"),
              ELOOP,
              {"a@", "b@"}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The rules where rights are taken away, which bind an ordinary user only: in CI, which runs
+// as root, each case runs again as one. Each way: into a folder and out of it.
+class RightsRules : public Rules {};
+
+TEST_P(RightsRules, HoldForAnOrdinaryUserOnTheDiskAndInMemoryAlike) {
+  if (reliability::RerunAsOrdinaryUser())
+    return;
+  EXPECT_EQ(GetParam().act(), GetParam().code) << std::strerror(GetParam().code);
+  EXPECT_EQ(Now(), GetParam().after);
+}
+
+// A folder one may read and search but not write; one one may read and write but not search.
+constexpr fs::perms ReadOnly = fs::perms::owner_read | fs::perms::owner_exec;
+constexpr fs::perms Unsearchable = fs::perms::owner_read | fs::perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RightsRules,
+    ::testing::Values(
+        // A folder without the right to write: nothing comes in, nothing goes out.
+        Case{"RenameIntoAReadOnlyFolderFails",
+             {{"a", "x"}},
+             {"shut"},
+             {},
+             Shut("shut", ReadOnly, Rename("a", "shut/a")),
+             EACCES,
+             {"a=x", "shut/"}},
+        Case{"RenameOutOfAReadOnlyFolderFails",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Shut("shut", ReadOnly, Rename("shut/a", "a")),
+             EACCES,
+             {"shut/", "shut/a=x"}},
+        Case{"RenameOverAFileInAReadOnlyFolderFails",
+             {{"a", "new"}, {"shut/a", "old"}},
+             {},
+             {},
+             Shut("shut", ReadOnly, Rename("a", "shut/a")),
+             EACCES,
+             {"a=new", "shut/", "shut/a=old"}},
+        Case{"RenameWithinAReadOnlyFolderFails",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Shut("shut", ReadOnly, Rename("shut/a", "shut/b")),
+             EACCES,
+             {"shut/", "shut/a=x"}},
+        Case{"RenameNewIntoAReadOnlyFolderFails",
+             {{"a", "x"}},
+             {"shut"},
+             {},
+             Shut("shut", ReadOnly, RenameNew("a", "shut/a")),
+             EACCES,
+             {"a=x", "shut/"}},
+        Case{"RenameNewOutOfAReadOnlyFolderFails",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Shut("shut", ReadOnly, RenameNew("shut/a", "a")),
+             EACCES,
+             {"shut/", "shut/a=x"}},
+        // Moving a folder to another one rewrites its way back up, which its rights guard.
+        Case{"RenameOfAReadOnlyFolderIntoAnotherFails",
+             {{"shut/a", "x"}},
+             {"to"},
+             {},
+             Shut("shut", ReadOnly, Rename("shut", "to/shut")),
+             EACCES,
+             {"shut/", "shut/a=x", "to/"}},
+        Case{"RenameOfAReadOnlyFolderWithinItsFolder",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Then(Rights("shut", ReadOnly),
+                  Then(Rename("shut", "moved"), Rights("moved", fs::perms::owner_all))),
+             0,
+             {"moved/", "moved/a=x"}},
+        Case{"LinkIntoAReadOnlyFolderFails",
+             {{"a", "x"}},
+             {"shut"},
+             {},
+             Shut("shut", ReadOnly, Link("a", "shut/a")),
+             EACCES,
+             {"a=x", "shut/"}},
+        Case{"LinkOutOfAReadOnlyFolder",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Shut("shut", ReadOnly, Link("shut/a", "a")),
+             0,
+             {"a=x", "shut/", "shut/a=x"}},
+        Case{"RemoveInAReadOnlyFolderFails",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Shut("shut", ReadOnly, Remove("shut/a")),
+             EACCES,
+             {"shut/", "shut/a=x"}},
+        Case{"CreateInAReadOnlyFolderFails",
+             {},
+             {"shut"},
+             {},
+             Shut("shut", ReadOnly, Create("shut/a", CreateMode::Exclusive, "x")),
+             EACCES,
+             {"shut/"}},
+        Case{"MakeFolderInAReadOnlyFolderFails",
+             {},
+             {"shut"},
+             {},
+             Shut("shut", ReadOnly, MakeFolder("shut/d")),
+             EACCES,
+             {"shut/"}},
+        // What a file's own rights allow is not the folder's business.
+        Case{"CreateEmptiesAFileInAReadOnlyFolder",
+             {{"shut/a", "long old bytes"}},
+             {},
+             {},
+             Shut("shut", ReadOnly, Create("shut/a", CreateMode::Truncate, "new")),
+             0,
+             {"shut/", "shut/a=new"}},
+        Case{"OpenInAReadOnlyFolder",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Shut("shut", ReadOnly, Open("shut/a")),
+             0,
+             {"shut/", "shut/a=x"}},
+        // A folder without the right to search: nothing in it can be reached, either way.
+        Case{"OpenInAnUnsearchableFolderFails",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Shut("shut", Unsearchable, Open("shut/a")),
+             EACCES,
+             {"shut/", "shut/a=x"}},
+        Case{"RenameIntoAnUnsearchableFolderFails",
+             {{"a", "x"}},
+             {"shut"},
+             {},
+             Shut("shut", Unsearchable, Rename("a", "shut/a")),
+             EACCES,
+             {"a=x", "shut/"}},
+        Case{"RenameOutOfAnUnsearchableFolderFails",
+             {{"shut/a", "x"}},
+             {},
+             {},
+             Shut("shut", Unsearchable, Rename("shut/a", "a")),
+             EACCES,
+             {"shut/", "shut/a=x"}},
+        Case{"LinkIntoAnUnsearchableFolderFails",
+             {{"a", "x"}},
+             {"shut"},
+             {},
+             Shut("shut", Unsearchable, Link("a", "shut/a")),
+             EACCES,
+             {"a=x", "shut/"}},
+        Case{"CreateInAnUnsearchableFolderFails",
+             {},
+             {"shut"},
+             {},
+             Shut("shut", Unsearchable, Create("shut/a", CreateMode::Exclusive)),
+             EACCES,
+             {"shut/"}},
+        // A file without the right to write.
+        Case{"CreateOfAReadOnlyFileFails",
+             {{"a", "old"}},
+             {},
+             {},
+             Then(Rights("a", fs::perms::owner_read), Create("a", CreateMode::Truncate, "new")),
+             EACCES,
+             {"a=old"}},
+        Case{"RenameOverAReadOnlyFile",
+             {{"a", "new"}, {"b", "old"}},
+             {},
+             {},
+             Then(Rights("b", fs::perms::owner_read), Rename("a", "b")),
+             0,
+             {"b=new"}},
+        Case{"RemoveOfAReadOnlyFile",
+             {{"a", "x"}},
+             {},
+             {},
+             Then(Rights("a", fs::perms::owner_read), Remove("a")),
+             0,
+             {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A fresh folder, entered, for the cases beyond the table.

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "RefusedRenames.h"
 
 #include <cerrno>
 #include <chrono>
@@ -60,11 +61,27 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// The requests to end as the child starts with them: ignored where asked (an ignored
+// disposition survives exec), otherwise as a program started from a desktop has them, whatever
+// the tests were started with (nohup, say). Async-signal-safe.
+void StartWith(const std::vector<int>& ignored) {
+  sigset_t requests;
+  sigemptyset(&requests);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    signal(sig, SIG_DFL);
+    sigaddset(&requests, sig);
+  }
+  sigprocmask(SIG_UNBLOCK, &requests, nullptr);
+  for (const int sig : ignored)
+    signal(sig, SIG_IGN);
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void BecomeChild(const ChildOptions& options, int output, char** argv, char** envp) {
   dup2(output, STDOUT_FILENO);
   dup2(output, STDERR_FILENO);
   close(output);
+  StartWith(options.ignored_signals);
   if (options.file_size_limit) {
     signal(SIGXFSZ, SIG_IGN); // an ignored disposition survives exec
     rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -77,6 +94,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
         setresuid(*options.as_user, *options.as_user, *options.as_user) != 0)
       _exit(126);
   }
+  if (options.refuse_renaming_without_replacing &&
+      !RefuseRenamingWithoutReplacing(*options.refuse_renaming_without_replacing))
+    _exit(126);
   if (Traced(options) && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
     _exit(126);
   execve(argv[0], argv, envp);
@@ -211,7 +231,8 @@ std::string HandOver(const std::filesystem::path& scratch, const std::filesystem
   return copy.string();
 }
 
-HeldChild::HeldChild(const std::vector<std::string>& args, int deadline_seconds) {
+HeldChild::HeldChild(const std::vector<std::string>& args, int deadline_seconds,
+                     const std::vector<int>& ignored_signals) {
   int out[2], in[2];
   if (pipe2(out, O_CLOEXEC) != 0)
     return;
@@ -226,6 +247,7 @@ HeldChild::HeldChild(const std::vector<std::string>& args, int deadline_seconds)
   std::vector<char*> envp = Pointers(environment);
   pid_ = fork();
   if (pid_ == 0) {
+    StartWith(ignored_signals);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
@@ -274,6 +296,11 @@ ChildOutcome HeldChild::Reap(int status) {
     output_.append(block, static_cast<std::size_t>(got));
   outcome.output = output_;
   return outcome;
+}
+
+void HeldChild::Signal(int sig) {
+  if (pid_ > 0)
+    kill(pid_, sig);
 }
 
 ChildOutcome HeldChild::Kill() {

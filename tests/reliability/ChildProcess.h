@@ -30,6 +30,12 @@ struct ChildOptions {
   bool decode = false;
   // NAME=value: set in the child's environment, in place of what it would inherit.
   std::vector<std::string> environment;
+  // Signals the child is started to ignore, as nohup starts a program (SIGHUP), or a shell a
+  // program in the background (SIGINT).
+  std::vector<int> ignored_signals;
+  // The child runs where the system refuses to rename without replacing, with this code
+  // (RefusedRenames.h).
+  std::optional<int> refuse_renaming_without_replacing;
 };
 
 struct ChildOutcome {
@@ -49,13 +55,17 @@ ChildOutcome RunChildProcess(const ChildOptions& options);
 // passes; then the test acts, and lets it go on to its end.
 class HeldChild {
 public:
-  HeldChild(const std::vector<std::string>& args, int deadline_seconds);
+  HeldChild(const std::vector<std::string>& args, int deadline_seconds,
+            const std::vector<int>& ignored_signals = {});
   ~HeldChild(); // kills it, should it still run
   HeldChild(const HeldChild&) = delete;
   HeldChild& operator=(const HeldChild&) = delete;
 
   bool Held() const { return held_; }
   const std::string& Output() const { return output_; }
+  int Pid() const { return pid_; }
+  // Sends it sig, as the system or the player would.
+  void Signal(int sig);
   // Ends it at once, as SIGKILL does: the lock it holds must go with it.
   ChildOutcome Kill();
   // Lets it go on, and waits for its end.

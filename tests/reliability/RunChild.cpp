@@ -1,15 +1,17 @@
 // The run in a process of its own, for the reliability tests that kill it, limit it or run it
 // as another user:
 //
-//   quilmarch_run_child <game folder> <seed> [<operation> <n> signal|hold|fail|unsupported]...
+//   quilmarch_run_child <game folder> <seed> [<operation> <n> <how>]...
+//   <how>: signal|SIGTERM|SIGINT|SIGHUP|hold|fail|unsupported
 //
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
 // ended with an error box, 2 when it ended showing neither, 3 on a bad command line.
 //
 // With an operation ("rename", "link", ... as the file layer names its kinds) and n, just
-// before the nth operation of that kind the child either sends itself SIGTERM, as the system
-// does when the player logs off, or says "held" on stdout and waits until a line comes on
+// before the nth operation of that kind the child either sends itself a request to end
+// ("signal": SIGTERM, as the system sends when the player logs off; SIGINT, Ctrl+C; SIGHUP,
+// the terminal closed), or says "held" on stdout and waits until a line comes on
 // stdin (or stdin closes) before it goes on; or the file layer fails that operation (fail), or
 // fails it and every later one of its kind as the file system cannot do it (unsupported: no
 // hard links, say).
@@ -31,13 +33,13 @@ namespace {
 
 platform::FileOp stop_op = platform::FileOp::Open;
 unsigned long stop_nth = 0, seen = 0;
-bool hold = false;
+int request = 0; // the signal sent; 0: hold instead
 
 void AtEach(platform::FileOp op, std::string_view) {
   if (op != stop_op || ++seen != stop_nth)
     return;
-  if (!hold) {
-    kill(getpid(), SIGTERM);
+  if (request != 0) {
+    kill(getpid(), request);
     return;
   }
   std::fputs("held\n", stdout);
@@ -45,6 +47,15 @@ void AtEach(platform::FileOp op, std::string_view) {
   char answer;
   while (read(STDIN_FILENO, &answer, 1) == 1 && answer != '\n') {
   }
+}
+
+// The request to end that how names; 0 when it names none.
+int RequestOf(const char* how) {
+  if (std::strcmp(how, "signal") == 0 || std::strcmp(how, "SIGTERM") == 0)
+    return SIGTERM;
+  if (std::strcmp(how, "SIGINT") == 0)
+    return SIGINT;
+  return std::strcmp(how, "SIGHUP") == 0 ? SIGHUP : 0;
 }
 
 // One <operation> <n> <how> of the command line; false when it is none.
@@ -64,10 +75,10 @@ bool Arrange(const char* name, const char* count, const char* how) {
     platform::faults::AlsoFailNth(op, nth);
   } else if (std::strcmp(how, "unsupported") == 0) {
     platform::faults::AlsoFailNth(op, nth, platform::Fault::Unsupported, 1ul << 30);
-  } else if (std::strcmp(how, "signal") == 0 || std::strcmp(how, "hold") == 0) {
+  } else if (RequestOf(how) != 0 || std::strcmp(how, "hold") == 0) {
     stop_op = op;
     stop_nth = nth;
-    hold = std::strcmp(how, "hold") == 0;
+    request = RequestOf(how);
     platform::faults::CallBeforeEach(AtEach);
   } else {
     return false;
@@ -83,7 +94,7 @@ int main(int argc, char** argv) {
     arranged = Arrange(argv[i], argv[i + 1], argv[i + 2]);
   if (!arranged || chdir(argv[1]) != 0) {
     std::fputs("usage: quilmarch_run_child <game folder> <seed> "
-               "[<operation> <n> signal|hold|fail|unsupported]...\n",
+               "[<operation> <n> signal|SIGTERM|SIGINT|SIGHUP|hold|fail|unsupported]...\n",
                stderr);
     return 3;
   }

@@ -1,10 +1,12 @@
 #pragma once
 
-// The system calls of a traced child that change files or make them durable, decoded at the
-// moment the child makes them: for each descriptor and path, which file or folder it named
-// then, by the system's own identity of it. So a test can follow one file through all its
-// descriptors and names: what was written to it, when it was synced, what it was renamed to,
-// and when the folder that received it was synced. Linux only (ptrace, /proc).
+// The system calls of a traced child that change files, make, name or remove them, or make
+// them durable, decoded at the moment the child makes them: for each descriptor and path,
+// which file or folder it named then, by the system's own identity of it. So a test can follow
+// one file through all its descriptors and names: what was written to it, when it was synced,
+// what it was renamed to, when its other names were removed, and when the folder that received
+// it was synced. Paths relative to a folder's descriptor (the *at calls) are resolved through
+// /proc/<pid>/fd, as the child's descriptor stood then. Linux only (ptrace, /proc).
 //
 // Which calls are followed, and what each of their arguments is, is one table in
 // SystemCalls.cpp; a call it does not list is not decoded.
@@ -27,11 +29,16 @@ struct FileIdentity {
 
 // What a call does with one of its arguments.
 enum class Role {
-  Changes, // a descriptor whose file's bytes the call changes
+  Changes, // a descriptor (or an open's path) whose file's bytes the call changes
   Syncs,   // a descriptor whose file or folder the call forces to the disk
   Source,  // a path whose file the call gives a new name
   NewName, // a path the call makes an entry at, in the folder that holds it
+  Removes, // a path whose entry the call takes out of the folder that holds it
 };
+
+// What a call makes at its NewName besides the entry: nothing for a rename or a second name,
+// which name a file that is there already.
+enum class Makes { Nothing, File, Folder, Link };
 
 struct Operand {
   Role role = Role::Changes;
@@ -46,6 +53,7 @@ struct Operand {
 struct TracedCall {
   long number = -1;
   const char* name = "";
+  Makes makes = Makes::Nothing;
   std::vector<Operand> operands;
   std::int64_t result = 0; // as the system returned it: a negative errno on failure
   bool finished = false;   // the child came back from it (a killed child does not)
@@ -55,7 +63,9 @@ struct TracedCall {
   const Operand* With(Role role) const;
 };
 
-// The call the stopped child pid is entering, decoded, when the table follows it.
+// The call the stopped child pid is entering, decoded, when the table follows it. An open is
+// followed where it makes a file (a NewName) or empties one that stands there (O_TRUNC: a
+// change of the file its path names); any other open makes and changes nothing.
 std::optional<TracedCall> DecodeAtEntry(pid_t pid, long number, const std::uint64_t (&args)[6]);
 
 // One line for a call, for failure messages: "renameat2('/a/~x', '/a/x') = 0".

@@ -10,11 +10,13 @@
 #include "Model.h"
 
 #include "platform/FileFaults.h"
+#include "platform/System.h"
 #include "rewrite/Run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -188,8 +190,25 @@ TEST(RunCommit, WithoutSecondNamesForFilesCopiesStandInForTheOldVersions) {
     });
     EXPECT_EQ(static_cast<std::size_t>(copied), clean.replaced.size());
   }
-  // A replace fails midway: the copies are put back, each on the disk before it is.
+  // A replace fails midway: the copies are put back, each on the disk before it is, and each
+  // with the permissions the file had (POSIX: the copy is a file of its own, made anew).
   installation::GameFolder folder(game);
+  const bool posix = platform::ThisSystem != platform::System::Windows;
+  const fs::perms modes[] = {fs::perms::owner_read | fs::perms::owner_write,
+                             fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read};
+  const auto mode = [](const std::string& path) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%03o",
+                  static_cast<unsigned>(fs::status(path).permissions()));
+    return std::string(octal);
+  };
+  std::vector<std::string> before;
+  for (std::size_t i = 0; i < clean.replaced.size(); ++i) {
+    if (posix)
+      fs::permissions(clean.replaced[i], modes[i % 2]);
+    before.push_back(mode(clean.replaced[i]));
+  }
   const Faulted run = RunWith(folder, [&] {
     no_links();
     faults::AlsoFailNth(FileOp::Rename, clean.renames_before_replacing + 3);
@@ -197,6 +216,8 @@ TEST(RunCommit, WithoutSecondNamesForFilesCopiesStandInForTheOldVersions) {
   EXPECT_TRUE(Says(run.host.OnlyError(), "the game's files are as they were"))
       << run.host.OnlyError();
   EXPECT_EQ(installation::NotUnchangedButKept(game, run.after), std::vector<std::string>{});
+  for (std::size_t i = 0; i < clean.replaced.size(); ++i)
+    EXPECT_EQ(mode(clean.replaced[i]), before[i]) << clean.replaced[i];
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string old_name = installation::OldOf(clean.replaced[i]);
     const auto put_back = std::find_if(run.journal.begin(), run.journal.end(), [&](const auto& op) {

@@ -1,8 +1,10 @@
 // The run's way to the disk, read from the file layer's journal of what it did: every new
 // version is on the disk before it takes a data file's place, every rename is made durable by a
-// sync of its folder afterwards, a data file is only ever read and replaced, never written or
-// removed; a temporary file the run cannot remove after a stop is named in its error box, and
-// what stands at a temporary path and cannot be removed is not the run's, so it is left alone.
+// sync of its folder afterwards, nothing is removed before the replaces before it are durable,
+// every new folder is synced into its folder before a file is replaced, a data file is only
+// ever read and replaced, never written or removed; a temporary file the run cannot remove
+// after a stop is named in its error box, and what stands at a temporary path and cannot be
+// removed is not the run's, so it is left alone.
 //
 // The checks learn which files are data files and which are temporaries from the journal
 // itself (what the run opens for reading, what it creates, what it renames over what), so they
@@ -68,12 +70,15 @@ std::vector<std::string> PathsOf(const Journal& journal, FileOp op) {
 }
 
 // The run on the game folder that is the working directory, with its journal. fail_delete:
-// the removal to fail, counted from 1; 0 fails none.
-Journal RunJournaled(RecordingHost& host, std::uint64_t fail_delete = 0) {
+// the removal to fail, counted from 1; 0 fails none. Without second_names, the file system
+// has no second names for files, as FAT has none.
+Journal RunJournaled(RecordingHost& host, std::uint64_t fail_delete = 0, bool second_names = true) {
   faults::Reset();
   faults::StartJournal();
   if (fail_delete != 0)
     faults::FailNth(FileOp::Delete, fail_delete);
+  if (!second_names)
+    faults::AlsoFailNth(FileOp::Link, 1, platform::Fault::Unsupported, 1u << 30);
   RandomizationRun(host, kSeed);
   Journal journal = faults::Journal();
   faults::Reset();
@@ -142,6 +147,7 @@ struct Scenario {
   const char* name;
   Game game;
   std::function<void(const std::vector<std::string>& temporaries)> setup;
+  bool second_names = true; // the file system has them
 };
 
 std::vector<Scenario> CompletedRuns() {
@@ -149,6 +155,7 @@ std::vector<Scenario> CompletedRuns() {
       {"SampleGame", installation::SampleGame(), nullptr},
       {"LargeGame", LargeGame(), nullptr},
       {"StaleTemporariesOfAnEarlierRun", installation::SampleGame(), PutStale},
+      {"WithoutSecondNames", installation::SampleGame(), nullptr, false},
   };
 }
 
@@ -174,7 +181,7 @@ std::vector<JournaledRun> JournaledRuns() {
     if (scenario.setup)
       scenario.setup(temporaries);
     RecordingHost host;
-    JournaledRun run{scenario.name, RunJournaled(host), host.Closed()};
+    JournaledRun run{scenario.name, RunJournaled(host, 0, scenario.second_names), host.Closed()};
     EXPECT_TRUE(run.completed) << scenario.name;
     EXPECT_EQ(folder.Now(), installation::Model(scenario.game, kSeed).files) << scenario.name;
     runs.push_back(std::move(run));
@@ -237,6 +244,85 @@ TEST(RunDurability, EveryRenameIsFollowedByASyncOfItsFolder) {
       EXPECT_TRUE(synced) << Show(journal[i]) << ": '" << folder << "' not synced afterwards";
     }
     EXPECT_GT(renames, 0u);
+  }
+}
+
+// The folder that holds path, "." for one in the working folder, as the run names them.
+std::string FolderHolding(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// A sync of folder in the journal after from and before to.
+bool SyncedBetween(const Journal& journal, const std::string& folder, std::size_t from,
+                   std::size_t to) {
+  for (std::size_t k = from + 1; k < to && k < journal.size(); ++k) {
+    if (journal[k].op == FileOp::Sync && Same(journal[k].path, folder))
+      return true;
+  }
+  return false;
+}
+
+// The renames that replace a data file: those over a file the run read.
+std::vector<bool> Replaces(const Journal& journal) {
+  const std::vector<std::string> read = PathsOf(journal, FileOp::Open);
+  std::vector<bool> replaces;
+  for (const Operation& entry : journal)
+    replaces.push_back(entry.op == FileOp::Rename && Contains(read, entry.target));
+  return replaces;
+}
+
+// A removal before a replace is on the disk could be kept by a crash that loses the replace: a
+// second name of the replaced file removed then leaves it under no name at all.
+TEST(RunDurability, NothingIsRemovedBeforeTheFoldersOfTheReplacesBeforeItAreSynced) {
+  for (const JournaledRun& run : JournaledRuns()) {
+    if (!run.completed)
+      continue;
+    SCOPED_TRACE(run.name);
+    const Journal& journal = run.journal;
+    const std::vector<bool> replaces = Replaces(journal);
+    std::size_t judged = 0;
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+      if (journal[i].op != FileOp::Delete)
+        continue;
+      for (std::size_t k = 0; k < i; ++k) {
+        if (!replaces[k])
+          continue;
+        ++judged;
+        const std::string folder = FolderHolding(journal[k].target);
+        EXPECT_TRUE(SyncedBetween(journal, folder, k, i))
+            << Show(journal[i]) << ": before '" << folder << "' was synced after "
+            << Show(journal[k]);
+      }
+    }
+    EXPECT_GT(judged, 0u) << "nothing removed after a replace";
+  }
+}
+
+// What the backup keeps in a folder it makes is lost with the folder, should a crash lose that:
+// the folder holding it is synced after it is made and before the first file is replaced.
+TEST(RunDurability, EveryNewFolderIsSyncedIntoItsFolderBeforeAFileIsReplaced) {
+  for (const JournaledRun& run : JournaledRuns()) {
+    SCOPED_TRACE(run.name);
+    const Journal& journal = run.journal;
+    const std::vector<bool> replaces = Replaces(journal);
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+      if (journal[i].op != FileOp::MakeFolder)
+        continue;
+      ++made;
+      std::size_t until = i + 1;
+      while (until < journal.size() && !replaces[until])
+        ++until;
+      const std::string folder = FolderHolding(journal[i].path);
+      EXPECT_TRUE(SyncedBetween(journal, folder, i, until))
+          << "'" << folder << "' not synced after " << Show(journal[i])
+          << (until < journal.size() ? " and before " + Show(journal[until]) : "");
+    }
+    // Every game folder here is new to the program: the backup is made.
+    if (run.completed) {
+      EXPECT_GT(made, 0u) << "no folder made";
+    }
   }
 }
 

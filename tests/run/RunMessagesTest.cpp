@@ -19,34 +19,58 @@ bool Says(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// Each cause's whole advice, word for word: two texts may share a phrase and still send the
+// player to do different things.
 TEST(RunMessages, AdviseByTheCauseOfTheFailure) {
   using platform::Cause;
   const bool windows = platform::ThisSystem == platform::System::Windows;
+  const std::string file = "'ctp2_data/default/aidata/~personalities.txt'";
   struct Case {
+    FileOp op;
     Cause cause;
-    const char* advice; // nullptr: none of the advice at all
+    std::string advice; // empty: none
   };
+  const std::string protected_folder =
+      "The game folder may be protected against changes. Move the game folder out of a "
+      "protected location such as Program Files, or run Quilmarch with the rights needed to "
+      "change it.";
   const Case cases[] = {
-      {Cause::NoRights, windows ? "such as Program Files" : "belongs to another user"},
-      {Cause::ReadOnly, windows ? "Clear its read-only attribute" : "Give it write permission"},
-      {Cause::Held, "Quit the game, or close the program that holds it"},
-      {Cause::ReadOnlyMedium, "Copy the game folder to a disk that can be written"},
-      {Cause::DiskFull, "Free some space, then press Yes again"},
-      {Cause::Other, nullptr},
-      {Cause::NotFound, nullptr},
+      {FileOp::Create, Cause::NoRights,
+       windows ? protected_folder
+               : "The folder belongs to another user. Run Quilmarch as its owner, or copy the game "
+                 "folder to a place where you may write and run Quilmarch there."},
+      {FileOp::Rename, Cause::NoRights,
+       windows ? protected_folder
+               : "The folder belongs to another user. Run Quilmarch as its owner, or copy the game "
+                 "folder to a place where you may write and run Quilmarch there."},
+      {FileOp::Open, Cause::NoRights,
+       windows ? protected_folder
+               : file + " belongs to another user, who does not let you read it. Run Quilmarch "
+                        "as its owner, or copy the game folder to a place of your own and run "
+                        "Quilmarch there."},
+      {FileOp::Create, Cause::ReadOnly,
+       windows ? file + " is marked read-only. Clear its read-only attribute (in Explorer: "
+                        "Properties, Read-only), then press Yes again."
+               : file + " is read-only for you. Give it write permission (chmod u+w), then press "
+                        "Yes again."},
+      {FileOp::Rename, Cause::Held,
+       "Another program holds " + file +
+           " open. Quit the game, or close the program that holds it, then press Yes again."},
+      {FileOp::Create, Cause::ReadOnlyMedium,
+       "The game folder is on a disk that cannot be written, such as a CD. Copy the game folder "
+       "to a disk that can be written, and run Quilmarch there."},
+      {FileOp::Write, Cause::DiskFull, "The disk is full. Free some space, then press Yes again."},
+      {FileOp::Create, Cause::Other, ""},
+      {FileOp::Open, Cause::NotFound, ""},
+      {FileOp::Link, Cause::Unsupported, ""},
   };
   for (const Case& each : cases) {
-    platform::FileError error = Failed(FileOp::Create, platform::sys::FaultCode(FileOp::Create));
+    platform::FileError error = Failed(each.op, platform::sys::FaultCode(each.op));
     error.cause = each.cause;
     const std::string text = messages::NothingChanged(error);
-    SCOPED_TRACE(text);
-    EXPECT_TRUE(text.starts_with(error.Describe() + ".\n\nNothing was changed"));
-    if (each.advice) {
-      EXPECT_TRUE(Says(text, each.advice));
-    } else {
-      for (const Case& other : cases)
-        EXPECT_FALSE(other.advice && Says(text, other.advice)) << other.advice;
-    }
+    EXPECT_EQ(text, error.Describe() +
+                        ".\n\nNothing was changed: the game's files are as they were." +
+                        (each.advice.empty() ? "" : "\n\n" + each.advice));
   }
 }
 

@@ -197,6 +197,59 @@ TEST(RunExistence, SaysWhereToRestoreAMissingFileOrWhereToStartTheProgram) {
   EXPECT_FALSE(fs::exists(elsewhere / installation::BackupFolder)) << "made outside a game";
 }
 
+// Only a file at a copy's path in the backup is a copy to restore from: a link there may lead
+// anywhere, even back to the missing file's own place, and a folder holds nothing to restore.
+TEST(RunExistence, NamesOnlyAFileInTheBackupAsTheCopyToRestoreFrom) {
+  struct Case {
+    const char* name;
+    bool (*plant)(const fs::path& copy); // false: this system cannot make it
+    bool named;
+  };
+  const Case cases[] = {
+      {"the copy an earlier run kept", [](const fs::path&) { return true; }, true},
+      {"a link to a file",
+       [](const fs::path& copy) {
+         fs::remove(copy);
+         installation::Write({{"elsewhere.txt", kDescriptions}}, fs::current_path());
+         std::error_code error;
+         fs::create_symlink(fs::current_path() / "elsewhere.txt", copy, error);
+         return !error;
+       },
+       false},
+      {"a link to the missing file's place",
+       [](const fs::path& copy) {
+         fs::remove(copy);
+         std::error_code error;
+         fs::create_symlink(fs::current_path() / kEnglish, copy, error);
+         return !error;
+       },
+       false},
+      {"a folder",
+       [](const fs::path& copy) {
+         fs::remove(copy);
+         return fs::create_directory(copy);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    installation::GameFolder folder(installation::SampleGame());
+    RecordingHost first;
+    RandomizationRun(first, kSeed);
+    ASSERT_TRUE(first.Closed());
+    fs::remove(kEnglish);
+    if (!c.plant(installation::BackupOf(kEnglish)))
+      continue;
+    RecordingHost host;
+    RandomizationRun(host, kSeed);
+    ExpectMissing(host, "gl_str.txt",
+                  c.named
+                      ? "Restore it from its copy, '" + Native(installation::BackupOf(kEnglish)) +
+                            "', or from the game's CD, then press Yes again."
+                      : "Restore it from the game's CD, or reinstall the game.");
+  }
+}
+
 TEST(RunExistence, AFolderIsNoDataFile) {
   installation::GameFolder folder(Standard());
   fs::remove(kPers);
