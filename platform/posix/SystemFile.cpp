@@ -198,9 +198,19 @@ int RenameNew(const std::string& from, const std::string& to) {
     return errno;
   // A file system that cannot refuse to replace in one step: a second name and the first one
   // removed never replace anything either.
-  if (::link(from.c_str(), to.c_str()) < 0)
+  if (::link(from.c_str(), to.c_str()) == 0)
+    return ::unlink(from.c_str()) < 0 ? errno : 0;
+  if (!IsLinkUnsupported(errno))
     return errno;
-  return ::unlink(from.c_str()) < 0 ? errno : 0;
+  // No second names either (FAT or exFAT in user space): the name is looked at just before the
+  // rename. Only another program making it in between could be replaced, and the run's lock
+  // keeps other copies of Quilmarch off the folders it does this in.
+  struct stat status;
+  if (::lstat(to.c_str(), &status) == 0)
+    return EEXIST;
+  if (errno != ENOENT)
+    return errno;
+  return ::rename(from.c_str(), to.c_str()) < 0 ? errno : 0;
 }
 
 int Link(const std::string& from, const std::string& to) {
@@ -226,30 +236,44 @@ namespace {
 
 // The owner and group of owner, where this process may give files away: root may; anyone else
 // may at most change the group to one of their own, which keeps nothing a player relies on.
-int GiveOwner(const std::string& owner, const auto& change) {
+// Nothing is changed where the entry, as now, already has them: some file systems (FAT in user
+// space, some network folders) cannot change owners at all.
+int GiveOwner(const std::string& owner, const struct stat& now, const auto& change) {
   if (::geteuid() != 0)
     return 0;
   struct stat status;
   if (::stat(owner.c_str(), &status) != 0)
     return errno;
+  if (status.st_uid == now.st_uid && status.st_gid == now.st_gid)
+    return 0;
   return change(status.st_uid, status.st_gid) < 0 ? errno : 0;
 }
 
 } // namespace
 
 int TakeAttributes(Native file, const std::string& like, const std::string& owner) {
+  struct stat now;
+  if (::fstat(Descriptor(file), &now) != 0)
+    return errno;
   // The owner first: changing it clears the set-user-ID and set-group-ID bits.
-  if (const int code = GiveOwner(
-          owner, [&](uid_t uid, gid_t gid) { return ::fchown(Descriptor(file), uid, gid); }))
+  if (const int code = GiveOwner(owner, now, [&](uid_t uid, gid_t gid) {
+        return ::fchown(Descriptor(file), uid, gid);
+      }))
     return code;
   struct stat status;
-  if (::stat(like.c_str(), &status) != 0)
+  if (::stat(like.c_str(), &status) != 0 || ::fstat(Descriptor(file), &now) != 0)
     return errno;
+  if ((status.st_mode & 07777) == (now.st_mode & 07777))
+    return 0;
   return ::fchmod(Descriptor(file), status.st_mode & 07777) < 0 ? errno : 0;
 }
 
 int TakeOwner(const std::string& path, const std::string& owner) {
-  return GiveOwner(owner, [&](uid_t uid, gid_t gid) { return ::lchown(path.c_str(), uid, gid); });
+  struct stat now;
+  if (::lstat(path.c_str(), &now) != 0)
+    return errno;
+  return GiveOwner(owner, now,
+                   [&](uid_t uid, gid_t gid) { return ::lchown(path.c_str(), uid, gid); });
 }
 
 int ProbeReplace(const std::string& /*path*/) {

@@ -1,7 +1,8 @@
 // Renaming without replacing where the system cannot do it in one step: a file system that
 // refuses renameat2's RENAME_NOREPLACE (EINVAL), a kernel without renameat2 (ENOSYS). The file
 // services then give the file its new name as a second name and remove the first: that never
-// replaces what stands at the new name either, and leaves only the new name. Each case runs in
+// replaces what stands at the new name either, and leaves only the new name. Where the file
+// system has no second names either (FAT in user space), they rename once nothing stands there. Each case runs in
 // a process of its own where the system refuses so (RefusedRenames.h), and where it does not:
 // the outcome is the same.
 
@@ -62,7 +63,7 @@ constexpr int NoFilter = 250, FilterIneffective = 251;
 // The rename in a process of its own in folder, where the system refuses renaming without
 // replacing with refused (0: where it does not). Its exit code: 0, the rename's error code, or
 // one of the codes above.
-int RenameNewIn(const fs::path& folder, const Case& each, int refused) {
+int RenameNewIn(const fs::path& folder, const Case& each, int refused, int links_refused) {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0)
@@ -74,6 +75,12 @@ int RenameNewIn(const fs::path& folder, const Case& each, int refused) {
       // (The C library turns ENOSYS into EINVAL; the system call itself says ENOSYS.)
       if (syscall(SYS_renameat2, AT_FDCWD, "a", AT_FDCWD, "b", RENAME_NOREPLACE) == 0 ||
           errno != refused)
+        _exit(FilterIneffective);
+    }
+    if (links_refused != 0) {
+      if (!reliability::RefuseHardLinks(links_refused))
+        _exit(NoFilter);
+      if (::link("a", "never") == 0 || errno != links_refused)
         _exit(FilterIneffective);
     }
     platform::FileError error;
@@ -119,9 +126,11 @@ TEST(RenameWithoutReplacing,
   const struct {
     const char* name;
     int refused;
-  } systems[] = {{"RenameNoReplaceSupported", 0},
-                 {"RenameNoReplaceRefusedEINVAL", EINVAL},
-                 {"RenameAt2MissingENOSYS", ENOSYS}};
+    int links_refused;
+  } systems[] = {{"RenameNoReplaceSupported", 0, 0},
+                 {"RenameNoReplaceRefusedEINVAL", EINVAL, 0},
+                 {"RenameAt2MissingENOSYS", ENOSYS, 0},
+                 {"NeitherRenameNoReplaceNorHardLinks", EINVAL, EPERM}};
   for (const auto& system : systems) {
     for (const Case& each : Cases) {
       SCOPED_TRACE(std::string(system.name) + ", " + each.name);
@@ -135,7 +144,7 @@ TEST(RenameWithoutReplacing,
         fs::create_symlink(target, folder / path);
       for (const auto& [second, first] : each.seconds)
         fs::create_hard_link(folder / first, folder / second);
-      const int code = RenameNewIn(folder, each, system.refused);
+      const int code = RenameNewIn(folder, each, system.refused, system.links_refused);
       ASSERT_NE(code, NoFilter) << "the system took no filter of its calls";
       ASSERT_NE(code, FilterIneffective) << "the filter did not refuse renameat2";
       EXPECT_EQ(code, each.code) << (code > 0 ? std::strerror(code) : "");

@@ -2,7 +2,8 @@
 // some network folders): each refuses a hard link with a code of its own, and a run must take
 // every one of them as "copies stand in for the old names", never as a failure. Once through
 // the fault seam with each code, and once end to end on a real vfat file system, an image made
-// with mkfs.vfat and mounted through a loop device, as root may (as CI runs).
+// with mkfs.vfat and mounted through a loop device (or fusefat where the kernel has no vfat
+// driver), as root may (as CI runs).
 
 #include "Fixtures.h"
 #include "Installation.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -101,7 +103,21 @@ std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
 }
 
-// A vfat file system in an image file, mounted through a loop device while the object lives.
+// Whether the running kernel has a vfat driver of its own.
+bool KernelHasVfat() {
+  std::ifstream filesystems("/proc/filesystems");
+  for (std::string line; std::getline(filesystems, line);) {
+    if (line.size() >= 4 && line.compare(line.size() - 4, 4, "vfat") == 0 &&
+        (line.size() == 4 || line[line.size() - 5] == '\t'))
+      return true;
+  }
+  return false;
+}
+
+// A vfat file system in an image file, mounted while the object lives: through a loop device
+// where the kernel has a vfat driver, else through fusefat, Debian's FAT driver in user space
+// (some virtual machines' kernels have none), which refuses hard links with EPERM as the
+// kernel's does.
 class VfatStick {
 public:
   explicit VfatStick(const fs::path& folder) : image_(folder / "stick.img"), at_(folder / "stick") {
@@ -118,18 +134,27 @@ public:
                  made.output;
       return;
     }
-    const Ran mounted = Shell("mount -t vfat -o loop " + Quoted(image_) + " " + Quoted(at_));
+    in_user_space_ = !KernelHasVfat();
+    const Ran mounted =
+        in_user_space_ ? Shell("fusefat -o rw+ " + Quoted(image_) + " " + Quoted(at_))
+                       : Shell("mount -t vfat -o loop " + Quoted(image_) + " " + Quoted(at_));
     if (mounted.code != 0) {
-      trouble_ = "this machine cannot mount a vfat image through a loop device (is there a "
-                 "/dev/loop-control, and vfat in /proc/filesystems?): " +
-                 mounted.output;
+      trouble_ = in_user_space_
+                     ? "this kernel has no vfat driver, and fusefat (scripts/install-deps) could "
+                       "not mount the image (is there a /dev/fuse?): " +
+                           mounted.output
+                     : "this machine cannot mount a vfat image through a loop device (is there "
+                       "a /dev/loop-control?): " +
+                           mounted.output;
       return;
     }
     mounted_ = true;
   }
   ~VfatStick() {
     // Lazily where something still stands in it, so that the scratch folder can go.
-    if (mounted_)
+    if (mounted_ && in_user_space_)
+      Shell("fusermount -u " + Quoted(at_) + " || fusermount -u -z " + Quoted(at_));
+    else if (mounted_)
       Shell("umount " + Quoted(at_) + " || umount -l " + Quoted(at_));
   }
   VfatStick(const VfatStick&) = delete;
@@ -143,6 +168,7 @@ private:
   fs::path image_;
   fs::path at_;
   bool mounted_ = false;
+  bool in_user_space_ = false;
   std::string trouble_;
 };
 

@@ -28,6 +28,13 @@ constexpr unsigned ThisArchitecture = AUDIT_ARCH_I386;
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 constexpr unsigned FlagsWord = offsetof(seccomp_data, args) + 4 * sizeof(std::uint64_t);
 
+bool Install(sock_filter* filter, std::size_t length) {
+  const sock_fprog program{static_cast<unsigned short>(length), filter};
+  // Without new privileges any user may filter its own calls.
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 } // namespace
 
 bool RefuseRenamingWithoutReplacing(int code) {
@@ -47,10 +54,26 @@ bool RefuseRenamingWithoutReplacing(int code) {
       // Without the flag: refused too where the call itself is missing.
       BPF_STMT(BPF_RET | BPF_K, every ? refuse : SECCOMP_RET_ALLOW),
   };
-  const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  // Without new privileges any user may filter its own calls.
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  return Install(filter, sizeof filter / sizeof filter[0]);
+}
+
+bool RefuseHardLinks(int code) {
+  const unsigned refuse = SECCOMP_RET_ERRNO | (static_cast<unsigned>(code) & SECCOMP_RET_DATA);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ThisArchitecture, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#if defined(SYS_link)
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 2, 0),
+#else
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 2, 0),
+#endif
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, refuse),
+  };
+  return Install(filter, sizeof filter / sizeof filter[0]);
 }
 
 } // namespace reliability

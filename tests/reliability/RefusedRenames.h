@@ -13,4 +13,8 @@ namespace reliability {
 
 bool RefuseRenamingWithoutReplacing(int code);
 
+// A file system without second names for files as well (FAT or exFAT in user space): from the
+// call on, link and linkat are refused with code (EPERM, as vfat says). The same rules as above.
+bool RefuseHardLinks(int code);
+
 } // namespace reliability
