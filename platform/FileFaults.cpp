@@ -24,6 +24,7 @@ std::vector<Operation> journal;
 bool pausing = true;
 Hook hook = nullptr;
 std::uint64_t pauses = 0;
+std::uint64_t paused_milliseconds = 0;
 std::uint64_t copied = 0;
 
 Armed Arm(FileOp op, std::uint64_t nth, Fault fault, std::uint64_t times) {
@@ -45,6 +46,7 @@ void Reset() {
   journal = {};
   pausing = false;
   pauses = 0;
+  paused_milliseconds = 0;
   copied = 0;
   hook = nullptr;
 }
@@ -79,6 +81,10 @@ std::uint64_t Pauses() {
   return pauses;
 }
 
+std::uint64_t PausedMilliseconds() {
+  return paused_milliseconds;
+}
+
 std::uint64_t Copied() {
   return copied;
 }
@@ -89,6 +95,7 @@ void CountCopied(std::uint64_t bytes) {
 
 void Pause(int milliseconds) {
   ++pauses;
+  paused_milliseconds += static_cast<std::uint64_t>(milliseconds);
   if (pausing)
     sys::Pause(milliseconds);
 }

@@ -58,6 +58,8 @@ void AlsoFailNthWithCode(FileOp op, std::uint64_t nth, int code, std::uint64_t t
 // The pauses the layer took between retries since the last Reset. Once a test has called
 // Reset, pauses are only counted: no test waits.
 std::uint64_t Pauses();
+// Their lengths added up, in milliseconds, as they were asked for.
+std::uint64_t PausedMilliseconds();
 
 // Writes down every operation from now on until the next Reset, the ones failed here included
 // (as attempted). The folder syncs are written down as the run asks for them on every system,

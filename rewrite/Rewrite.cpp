@@ -2,6 +2,7 @@
 
 #include "platform/Path.h"
 #include "rewrite/Backup.h"
+#include "rewrite/CodePage.h"
 
 #include "personality/StrategyRecord.h"
 #include "rewrite/Marker.h"
@@ -51,7 +52,7 @@ messages::Found FoundAt(const std::string& path, std::int64_t position) {
   if (file->Error())
     return found;
   found.line = line;
-  found.text = text;
+  found.text = Utf8FromWindows1252(text);
   return found;
 }
 

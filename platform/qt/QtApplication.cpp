@@ -94,7 +94,7 @@ void TApplication::ShowException(const std::exception& E) {
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
   const auto Icon = (Flags & mbIconError) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
-  ShowBox(Icon, Text, QString::fromLocal8Bit(Caption));
+  ShowBox(Icon, Text, QString::fromUtf8(Caption));
   return idOk;
 }
 

@@ -155,7 +155,7 @@ void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Cap
   const QPointer<QWidget> Focused = Owner != nullptr && Owner->focusWidget() != nullptr
                                         ? Owner->focusWidget()
                                         : QApplication::focusWidget();
-  FittingBox Box(Icon, Caption, QString::fromLocal8Bit(Text), QMessageBox::Ok, Owner);
+  FittingBox Box(Icon, Caption, QString::fromUtf8(Text), QMessageBox::Ok, Owner);
   Box.setTextFormat(Qt::PlainText);
   if (Owner != nullptr) {
     // Before the box hides, which the click or key that dismisses it does right after.

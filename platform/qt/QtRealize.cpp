@@ -40,8 +40,9 @@ void FormWindow::closeEvent(QCloseEvent* Event) {
 
 namespace {
 
+// The program's texts are UTF-8 on every system, whatever the locale.
 QString Text(const std::string& Bytes) {
-  return QString::fromLocal8Bit(Bytes);
+  return QString::fromUtf8(Bytes);
 }
 
 int Scaled(int Pixels, double Scale) {

@@ -3,8 +3,8 @@
 namespace {
 
 // GCC warns of casts between function types unless they go through void (*)().
-template <class Function> Function Lookup(const char* Module, const char* Name) {
-  HMODULE Loaded = GetModuleHandleA(Module);
+template <class Function> Function Lookup(const wchar_t* Module, const char* Name) {
+  HMODULE Loaded = GetModuleHandleW(Module);
   if (Loaded == nullptr) {
     return nullptr;
   }
@@ -20,7 +20,7 @@ using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD
 void BecomeDpiAware() {
   static const bool Done = [] {
     if (const auto SetContext = Lookup<SetProcessDpiAwarenessContextFunction>(
-            "user32.dll", "SetProcessDpiAwarenessContext")) {
+            L"user32.dll", "SetProcessDpiAwarenessContext")) {
       // Fails when the manifest has set the awareness, which is what it would set.
       SetContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     } else {
@@ -32,7 +32,7 @@ void BecomeDpiAware() {
 }
 
 UINT DpiOf(HWND Window) {
-  static const auto GetDpi = Lookup<GetDpiForWindowFunction>("user32.dll", "GetDpiForWindow");
+  static const auto GetDpi = Lookup<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
   if (GetDpi != nullptr && Window != nullptr) {
     if (const UINT Dpi = GetDpi(Window); Dpi != 0) {
       return Dpi;
@@ -46,7 +46,7 @@ UINT DpiOf(HWND Window) {
 
 SIZE OuterSize(int ClientWidth, int ClientHeight, DWORD Style, DWORD ExtendedStyle, UINT Dpi) {
   static const auto AdjustForDpi =
-      Lookup<AdjustWindowRectExForDpiFunction>("user32.dll", "AdjustWindowRectExForDpi");
+      Lookup<AdjustWindowRectExForDpiFunction>(L"user32.dll", "AdjustWindowRectExForDpi");
   RECT Rect{0, 0, ClientWidth, ClientHeight};
   // Without the function the system has one density for all monitors, whose frame this is.
   if (AdjustForDpi == nullptr || AdjustForDpi(&Rect, Style, FALSE, ExtendedStyle, Dpi) == FALSE) {

@@ -4,7 +4,7 @@
 // backend of the window toolkit.
 
 #include "platform/Ui.h"
-#include "platform/win32/WindowsApi.h"
+#include "platform/win32/Wide.h"
 
 #include <memory>
 #include <string>
@@ -61,7 +61,7 @@ struct TNativeApplication {
 };
 
 // The class of the forms' windows, registered by TApplication::Initialize.
-inline constexpr const char* FormClassName = "QuilmarchForm";
+inline constexpr const wchar_t* FormClassName = L"QuilmarchForm";
 // The resource number of the program's icon in the executable (the build's .rc file).
 inline constexpr int ProgramIconResource = 1;
 
@@ -71,6 +71,6 @@ TNativeApplication& NativeApplication();
 // Tells the application that Form has closed.
 void FormClosed(const TForm& Form);
 
-// A modal message box with Text under Caption (Flags as MessageBoxA takes them), over the main
+// A modal message box with Text under Caption (Flags as MessageBoxW takes them), over the main
 // window while it shows; returns once it is dismissed, with the keyboard back where it was.
 void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags);

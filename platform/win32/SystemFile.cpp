@@ -1,15 +1,19 @@
-// The Windows half of the file services, on the 8-bit (ANSI) API: paths are the program's
-// 8-bit texts in the system's code page, as the game's own files name them.
+// The Windows half of the file services, on the wide-character API: paths are the program's
+// UTF-8 texts, given to the system in UTF-16, so that any folder name of the player's works.
 
 #include "platform/SystemFile.h"
 
-#include "platform/win32/WindowsApi.h"
+#include "platform/win32/Attributes.h"
+#include "platform/win32/Wide.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace platform::sys {
 namespace {
+
+using win32::Utf8;
+using win32::Wide;
 
 HANDLE Handle(Native file) {
   return reinterpret_cast<HANDLE>(file);
@@ -34,7 +38,7 @@ int OpenForReading(const std::string& path, Native* file) {
   // Others may go on reading and writing the file while we read it, as with the class
   // library's FileOpen; we take the data from it before anything is replaced.
   HANDLE handle =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     *file = NoNative;
@@ -49,8 +53,8 @@ int Create(const std::string& path, bool exclusive, Native* file) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself instead of the file it names:
   // CREATE_NEW then refuses any entry, a dangling link included, and an existing link that we
   // would otherwise empty is seen and refused below, before anything is written.
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              exclusive ? CREATE_NEW : OPEN_ALWAYS,
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, exclusive ? CREATE_NEW : OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return LastError();
@@ -137,23 +141,24 @@ int Close(Native file) {
 
 int Rename(const std::string& from, const std::string& to) {
   // One step that replaces the target, and returns only when the change is on the disk.
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
              : LastError();
 }
 
 int Remove(const std::string& path) {
-  return DeleteFileA(path.c_str()) ? 0 : LastError();
+  return DeleteFileW(Wide(path).c_str()) ? 0 : LastError();
 }
 
 bool IsRegularFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 int Writable(const std::string& path) {
   // Windows refuses to rename anything over a file marked read-only, as on a copy from a CD.
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return LastError();
   }
@@ -170,7 +175,7 @@ bool OwnerOf(const std::string& /*path*/, std::string* /*name*/, bool* /*ours*/)
 
 int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   // Nothing there, or a file where the folder would be: no folders in it either way.
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const int code = LastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : code;
@@ -178,28 +183,28 @@ int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return 0;
   }
-  WIN32_FIND_DATAA found;
+  WIN32_FIND_DATAW found;
   // Closed on every way out: memory may run out while the names are gathered.
   struct Closer {
     void operator()(HANDLE search) const { FindClose(search); }
   };
-  HANDLE first = FindFirstFileA((folder + "\\*").c_str(), &found);
+  HANDLE first = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
   if (first == INVALID_HANDLE_VALUE) {
     return LastError();
   }
   const std::unique_ptr<void, Closer> search(first);
   do {
-    const std::string name = found.cFileName;
+    const std::string name = Utf8(found.cFileName);
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..") {
       names->push_back(name);
     }
-  } while (FindNextFileA(search.get(), &found));
+  } while (FindNextFileW(search.get(), &found));
   const DWORD code = GetLastError();
   return code == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(code);
 }
 
 bool IsLink(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
@@ -207,8 +212,8 @@ bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* ind
   // Folders open only with FILE_FLAG_BACKUP_SEMANTICS. Opened for no access at all: asking about a
   // file others have open for writing works too.
   HANDLE handle =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -226,7 +231,7 @@ bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* ind
 int SyncFolder(const std::string& folder) {
   // Renames with MOVEFILE_WRITE_THROUGH are durable when they return, and creations and
   // removals need nothing more. Only a folder that is not there is an error.
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return LastError();
   }
@@ -235,19 +240,20 @@ int SyncFolder(const std::string& folder) {
 
 int RenameNew(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails where anything stands at to.
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) ? 0
+                                                                                   : LastError();
 }
 
 int Link(const std::string& from, const std::string& to) {
-  return CreateHardLinkA(to.c_str(), from.c_str(), nullptr) ? 0 : LastError();
+  return CreateHardLinkW(Wide(to).c_str(), Wide(from).c_str(), nullptr) ? 0 : LastError();
 }
 
 int MakeFolder(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) ? 0 : LastError();
+  return CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0 : LastError();
 }
 
 Entry EntryAt(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return Entry::Nothing;
   }
@@ -258,16 +264,12 @@ Entry EntryAt(const std::string& path) {
 }
 
 int TakeAttributes(Native file, const std::string& like, const std::string& /*owner*/) {
-  // The attributes a player or Windows set that say something about the file; read-only is
-  // refused before anything is written, and the rest belongs to the file system.
-  constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  const DWORD attributes = GetFileAttributesA(like.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(like).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return LastError();
   }
   FILE_BASIC_INFO basic = {}; // times of 0 stay as they are
-  basic.FileAttributes = (attributes & Kept) != 0 ? attributes & Kept : FILE_ATTRIBUTE_NORMAL;
+  basic.FileAttributes = win32::AttributesToKeep(attributes);
   return SetFileInformationByHandle(Handle(file), FileBasicInfo, &basic, sizeof basic)
              ? 0
              : LastError();
@@ -282,7 +284,7 @@ namespace {
 
 // Opens path for deletion with the sharing given, and closes it again.
 int ProbeDeletion(const std::string& path, DWORD share) {
-  HANDLE handle = CreateFileA(path.c_str(), DELETE, share, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(Wide(path).c_str(), DELETE, share, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const int code = LastError();
@@ -304,7 +306,7 @@ int ProbeInUse(const std::string& path) {
 
 int Lock(const std::string& path, Native* lock) {
   *lock = NoNative;
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -321,14 +323,14 @@ int Lock(const std::string& path, Native* lock) {
 }
 
 std::string CurrentFolder() {
-  const DWORD size = GetCurrentDirectoryA(0, nullptr);
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) {
     return {};
   }
-  std::string path(size, '\0');
-  const DWORD length = GetCurrentDirectoryA(size, path.data());
+  std::wstring path(size, L'\0');
+  const DWORD length = GetCurrentDirectoryW(size, path.data());
   path.resize(length < size ? length : 0);
-  return path;
+  return Utf8(path);
 }
 
 void Pause(int milliseconds) {
@@ -373,11 +375,11 @@ bool IsLockUnsupported(int code) {
 }
 
 std::string ErrorText(int code) {
-  char* buffer = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text = length > 0 ? std::string(buffer, length) : std::string();
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = length > 0 ? Utf8(std::wstring_view(buffer, length)) : std::string();
   LocalFree(buffer);
   // The system's messages end in a period and a line end; ours go into a sentence.
   while (!text.empty() &&

@@ -9,7 +9,7 @@
 
 void TNativeApplicationDeleter::operator()(TNativeApplication* Native) const {
   if (Native->FormClass != 0) {
-    UnregisterClassA(FormClassName, Native->Instance);
+    UnregisterClassW(FormClassName, Native->Instance);
   }
   delete Native;
 }
@@ -18,17 +18,17 @@ namespace {
 
 // The program's icon, resource 1 of the executable; the system's when the build links none.
 HICON ProgramIcon(HINSTANCE Instance) {
-  if (HICON Icon = LoadIconA(Instance, MAKEINTRESOURCEA(ProgramIconResource))) {
+  if (HICON Icon = LoadIconW(Instance, MAKEINTRESOURCEW(ProgramIconResource))) {
     return Icon;
   }
-  return LoadIconA(nullptr, IDI_APPLICATION);
+  return LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
 }
 
 // As the class library titles the application: the executable's name without its extension.
 std::string Title() {
-  char Path[MAX_PATH] = {};
-  const DWORD Length = GetModuleFileNameA(nullptr, Path, MAX_PATH);
-  std::string Name(Path, Length);
+  wchar_t Path[MAX_PATH] = {};
+  const DWORD Length = GetModuleFileNameW(nullptr, Path, MAX_PATH);
+  std::string Name = platform::win32::Utf8(std::wstring_view(Path, Length));
   Name.erase(0, Name.find_last_of("\\/") + 1);
   if (const auto Dot = Name.find_last_of('.'); Dot != std::string::npos && Dot > 0) {
     Name.erase(Dot);
@@ -94,15 +94,15 @@ void TApplication::Initialize() {
   InitCommonControlsEx(&Controls);
 
   std::unique_ptr<TNativeApplication, TNativeApplicationDeleter> Created(new TNativeApplication);
-  Created->Instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA Class{};
+  Created->Instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW Class{};
   Class.cbSize = sizeof Class;
   Class.lpfnWndProc = FormWindowProcedure;
   Class.hInstance = Created->Instance;
   Class.hIcon = ProgramIcon(Created->Instance);
-  Class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  Class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   Class.lpszClassName = FormClassName;
-  Created->FormClass = RegisterClassExA(&Class);
+  Created->FormClass = RegisterClassExW(&Class);
   SetNative(std::move(Created));
 }
 
@@ -118,7 +118,7 @@ void TApplication::Run() {
   }
   Native.Running = true;
   MSG Message;
-  while (GetMessageA(&Message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&Message, nullptr, 0, 0) > 0) {
     Win32HandleMessage(Message);
   }
   Native.Running = false;
@@ -127,12 +127,12 @@ void TApplication::Run() {
 void Win32HandleMessage(MSG& Message) {
   HWND Root = Message.hwnd != nullptr ? GetAncestor(Message.hwnd, GA_ROOT) : nullptr;
   if (const TNativeForm* Form = NativeFormOf(Root)) {
-    if (HandleFormKey(*Form, Message) || IsDialogMessageA(Root, &Message)) {
+    if (HandleFormKey(*Form, Message) || IsDialogMessageW(Root, &Message)) {
       return;
     }
   }
   TranslateMessage(&Message);
-  DispatchMessageA(&Message);
+  DispatchMessageW(&Message);
 }
 
 void FormClosed(const TForm& Form) {

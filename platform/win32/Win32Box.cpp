@@ -5,24 +5,25 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
 
-const char* const OwnProcedure = "Quilmarch box procedure";
+const wchar_t* const OwnProcedure = L"Quilmarch box procedure";
 
-bool IsClass(HWND Window, const char* Name) {
-  char Class[16] = {};
-  GetClassNameA(Window, Class, sizeof Class);
-  return lstrcmpiA(Class, Name) == 0;
+bool IsClass(HWND Window, const wchar_t* Name) {
+  wchar_t Class[16] = {};
+  GetClassNameW(Window, Class, static_cast<int>(std::size(Class)));
+  return lstrcmpiW(Class, Name) == 0;
 }
 
 // The static control of the box that holds its icon, or else its text.
 HWND StaticOf(HWND Box, bool Icon) {
   for (HWND Child = GetWindow(Box, GW_CHILD); Child != nullptr;
        Child = GetWindow(Child, GW_HWNDNEXT)) {
-    if (IsClass(Child, "Static") &&
-        ((GetWindowLongA(Child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) == Icon) {
+    if (IsClass(Child, L"Static") &&
+        ((GetWindowLongW(Child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) == Icon) {
       return Child;
     }
   }
@@ -52,7 +53,7 @@ int Height(const RECT& Rect) {
 void FitTheScreen(HWND Box) {
   MONITORINFO Monitor{};
   Monitor.cbSize = sizeof Monitor;
-  GetMonitorInfoA(MonitorFromWindow(Box, MONITOR_DEFAULTTONEAREST), &Monitor);
+  GetMonitorInfoW(MonitorFromWindow(Box, MONITOR_DEFAULTTONEAREST), &Monitor);
   const RECT& Work = Monitor.rcWork;
   RECT Outer;
   GetWindowRect(Box, &Outer);
@@ -76,39 +77,39 @@ void FitTheScreen(HWND Box) {
   const int ClientWidth = Width(Work) - FrameWidth;
   const int TextWidth = ClientWidth - Text.left - RightMargin;
   const int Room = Height(Work) - FrameHeight - Text.top - BelowText;
-  std::string Shown(static_cast<std::size_t>(GetWindowTextLengthA(Static)) + 1, '\0');
+  std::wstring Shown(static_cast<std::size_t>(GetWindowTextLengthW(Static)) + 1, L'\0');
   Shown.resize(static_cast<std::size_t>(
-      GetWindowTextA(Static, Shown.data(), static_cast<int>(Shown.size()))));
-  const HFONT Font = reinterpret_cast<HFONT>(SendMessageA(Static, WM_GETFONT, 0, 0));
+      GetWindowTextW(Static, Shown.data(), static_cast<int>(Shown.size()))));
+  const HFONT Font = reinterpret_cast<HFONT>(SendMessageW(Static, WM_GETFONT, 0, 0));
 
   // As high as the lines of the text at that width, or the room, with a scroll bar then.
   const DWORD Style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY;
-  HWND Area = CreateWindowExA(0, "EDIT", "", Style, Text.left, Text.top, TextWidth, Room, Box,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND Area = CreateWindowExW(0, L"EDIT", L"", Style, Text.left, Text.top, TextWidth, Room, Box,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
   if (Area == nullptr) {
     return;
   }
-  SendMessageA(Area, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+  SendMessageW(Area, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
   // The edit control wants CR LF between lines, the box's text has LF.
-  std::string Lines;
-  for (const char Each : Shown) {
-    if (Each == '\n' && (Lines.empty() || Lines.back() != '\r')) {
-      Lines += '\r';
+  std::wstring Lines;
+  for (const wchar_t Each : Shown) {
+    if (Each == L'\n' && (Lines.empty() || Lines.back() != L'\r')) {
+      Lines += L'\r';
     }
     Lines += Each;
   }
-  SetWindowTextA(Area, Lines.c_str());
+  SetWindowTextW(Area, Lines.c_str());
   HDC Context = GetDC(Area);
   const HGDIOBJ Previous = SelectObject(Context, Font);
-  TEXTMETRICA Metrics{};
-  GetTextMetricsA(Context, &Metrics);
+  TEXTMETRICW Metrics{};
+  GetTextMetricsW(Context, &Metrics);
   SelectObject(Context, Previous);
   ReleaseDC(Area, Context);
-  const int Needed = static_cast<int>(SendMessageA(Area, EM_GETLINECOUNT, 0, 0)) * Metrics.tmHeight;
+  const int Needed = static_cast<int>(SendMessageW(Area, EM_GETLINECOUNT, 0, 0)) * Metrics.tmHeight;
   int AreaHeight = std::min(Needed, Room);
   if (Needed > Room) {
     // The scroll bar narrows the lines; the area keeps the whole room.
-    SetWindowLongA(Area, GWL_STYLE, static_cast<LONG>(Style | WS_VSCROLL));
+    SetWindowLongW(Area, GWL_STYLE, static_cast<LONG>(Style | WS_VSCROLL));
     SetWindowPos(Area, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     AreaHeight = Room;
@@ -139,15 +140,15 @@ void FitTheScreen(HWND Box) {
 // The message box's window procedure, in front of the system's: fits the box to the screen
 // once the system has laid it out.
 LRESULT CALLBACK BoxProcedure(HWND Box, UINT Message, WPARAM WParam, LPARAM LParam) {
-  const auto System = reinterpret_cast<WNDPROC>(GetPropA(Box, OwnProcedure));
+  const auto System = reinterpret_cast<WNDPROC>(GetPropW(Box, OwnProcedure));
   if (System == nullptr) {
-    return DefDlgProcA(Box, Message, WParam, LParam);
+    return DefDlgProcW(Box, Message, WParam, LParam);
   }
   if (Message == WM_NCDESTROY) {
-    SetWindowLongPtrA(Box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(System));
-    RemovePropA(Box, OwnProcedure);
+    SetWindowLongPtrW(Box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(System));
+    RemovePropW(Box, OwnProcedure);
   }
-  const LRESULT Result = CallWindowProcA(System, Box, Message, WParam, LParam);
+  const LRESULT Result = CallWindowProcW(System, Box, Message, WParam, LParam);
   if (Message == WM_INITDIALOG) {
     FitTheScreen(Box);
   }
@@ -159,10 +160,10 @@ LRESULT CALLBACK BoxProcedure(HWND Box, UINT Message, WPARAM WParam, LPARAM LPar
 LRESULT CALLBACK WatchForTheBox(int Code, WPARAM WParam, LPARAM LParam) {
   if (Code == HCBT_CREATEWND) {
     HWND Created = reinterpret_cast<HWND>(WParam);
-    if (IsClass(Created, "#32770") && GetPropA(Created, OwnProcedure) == nullptr) {
-      SetPropA(Created, OwnProcedure,
-               reinterpret_cast<HANDLE>(GetWindowLongPtrA(Created, GWLP_WNDPROC)));
-      SetWindowLongPtrA(Created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BoxProcedure));
+    if (IsClass(Created, L"#32770") && GetPropW(Created, OwnProcedure) == nullptr) {
+      SetPropW(Created, OwnProcedure,
+               reinterpret_cast<HANDLE>(GetWindowLongPtrW(Created, GWLP_WNDPROC)));
+      SetWindowLongPtrW(Created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BoxProcedure));
     }
   }
   return CallNextHookEx(nullptr, Code, WParam, LParam);
@@ -179,8 +180,9 @@ void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
   // The window waits as it did before the box: with the keyboard on the control that had it.
   // Windows gives the activated owner the focus itself, not its control.
   HWND Focused = GetFocus();
-  HHOOK Watch = SetWindowsHookExA(WH_CBT, WatchForTheBox, nullptr, GetCurrentThreadId());
-  MessageBoxA(OwnerWindow(), Text.c_str(), Caption.c_str(), Flags);
+  HHOOK Watch = SetWindowsHookExW(WH_CBT, WatchForTheBox, nullptr, GetCurrentThreadId());
+  MessageBoxW(OwnerWindow(), platform::win32::Wide(Text).c_str(),
+              platform::win32::Wide(Caption).c_str(), Flags);
   if (Watch != nullptr) {
     UnhookWindowsHookEx(Watch);
   }

@@ -10,7 +10,7 @@
 void TNativeFormDeleter::operator()(TNativeForm* Native) const {
   // The window procedure must not reach the half-destroyed form while the window goes.
   if (Native->Window != nullptr) {
-    SetWindowLongPtrA(Native->Window.get(), GWLP_USERDATA, 0);
+    SetWindowLongPtrW(Native->Window.get(), GWLP_USERDATA, 0);
   }
   delete Native;
 }
@@ -29,7 +29,7 @@ const NativeControl* TNativeForm::Find(HWND Child) const {
 
 HWND TNativeForm::FirstTabStop() const {
   for (const NativeControl& Control : Controls) {
-    if ((GetWindowLongA(Control.Window, GWL_STYLE) & WS_TABSTOP) != 0 &&
+    if ((GetWindowLongW(Control.Window, GWL_STYLE) & WS_TABSTOP) != 0 &&
         IsWindowEnabled(Control.Window)) {
       return Control.Window;
     }
@@ -40,10 +40,10 @@ HWND TNativeForm::FirstTabStop() const {
 TNativeForm* NativeFormOf(HWND Window) {
   const TNativeApplication* Native = Application->Native();
   if (Window == nullptr || Native == nullptr ||
-      GetClassLongPtrA(Window, GCW_ATOM) != static_cast<ULONG_PTR>(Native->FormClass)) {
+      GetClassLongPtrW(Window, GCW_ATOM) != static_cast<ULONG_PTR>(Native->FormClass)) {
     return nullptr;
   }
-  return reinterpret_cast<TNativeForm*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+  return reinterpret_cast<TNativeForm*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
 }
 
 namespace {
@@ -51,8 +51,8 @@ namespace {
 // The window's outer size at Dpi: the form's client area, scaled, in the frame the window has.
 SIZE FormOuterSize(const TForm& Form, HWND Window, UINT Dpi) {
   return OuterSize(Scaled(Form.ClientWidth(), Dpi), Scaled(Form.ClientHeight(), Dpi),
-                   static_cast<DWORD>(GetWindowLongA(Window, GWL_STYLE)),
-                   static_cast<DWORD>(GetWindowLongA(Window, GWL_EXSTYLE)), Dpi);
+                   static_cast<DWORD>(GetWindowLongW(Window, GWL_STYLE)),
+                   static_cast<DWORD>(GetWindowLongW(Window, GWL_EXSTYLE)), Dpi);
 }
 
 // Centred on the work area of the monitor the window is on, or at its designed position.
@@ -65,7 +65,7 @@ void PlaceWindow(const TForm& Form, HWND Window, UINT Dpi) {
   if (Form.Position == TPosition::poScreenCenter) {
     MONITORINFO Monitor{};
     Monitor.cbSize = sizeof Monitor;
-    GetMonitorInfoA(MonitorFromWindow(Window, MONITOR_DEFAULTTOPRIMARY), &Monitor);
+    GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTOPRIMARY), &Monitor);
     const RECT& Area = Monitor.rcWork;
     Left = Area.left + (Area.right - Area.left - Width) / 2;
     Top = Area.top + (Area.bottom - Area.top - Height) / 2;
@@ -94,7 +94,7 @@ LRESULT ControlColours(const TNativeForm& Native, HWND Window, UINT Message, WPA
                        LPARAM LParam) {
   const NativeControl* Control = Native.Find(reinterpret_cast<HWND>(LParam));
   if (Control == nullptr) {
-    return DefWindowProcA(Window, Message, WParam, LParam);
+    return DefWindowProcW(Window, Message, WParam, LParam);
   }
   HDC Context = reinterpret_cast<HDC>(WParam);
   const TFont& Font = Control->Control->ParentFont ? Native.Form->Font : Control->Control->Font;
@@ -184,24 +184,24 @@ LRESULT HandleFormMessage(TNativeForm& Native, HWND Window, UINT Message, WPARAM
     return 0;
   }
   case WM_NCDESTROY:
-    SetWindowLongPtrA(Window, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
     break;
   default:
     break;
   }
-  return DefWindowProcA(Window, Message, WParam, LParam);
+  return DefWindowProcW(Window, Message, WParam, LParam);
 }
 
 } // namespace
 
 LRESULT CALLBACK FormWindowProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   if (Message == WM_NCCREATE) {
-    const auto* Creation = reinterpret_cast<const CREATESTRUCTA*>(LParam);
-    SetWindowLongPtrA(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Creation->lpCreateParams));
+    const auto* Creation = reinterpret_cast<const CREATESTRUCTW*>(LParam);
+    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Creation->lpCreateParams));
   }
-  auto* Native = reinterpret_cast<TNativeForm*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+  auto* Native = reinterpret_cast<TNativeForm*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
   if (Native == nullptr) {
-    return DefWindowProcA(Window, Message, WParam, LParam);
+    return DefWindowProcW(Window, Message, WParam, LParam);
   }
   // No exception may unwind through the system's frames that called us. TControl::Click
   // shows those of the click handlers; this catches whatever else escapes a message.

@@ -6,7 +6,6 @@
 #include "platform/win32/Native.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -14,15 +13,22 @@ namespace {
 // Child window identifiers start above IDOK and IDCANCEL, which IsDialogMessage sends.
 constexpr int FirstControlId = 100;
 
+using platform::win32::Wide;
+
+// The face's name as LOGFONTW holds it, cut to its room.
+void SetFace(LOGFONTW& Font, const char* Face) {
+  Wide(Face).copy(Font.lfFaceName, LF_FACESIZE - 1);
+}
+
 bool FaceInstalled(const char* Face) {
-  LOGFONTA Wanted{};
+  LOGFONTW Wanted{};
   Wanted.lfCharSet = DEFAULT_CHARSET;
-  std::strncpy(Wanted.lfFaceName, Face, LF_FACESIZE - 1);
+  SetFace(Wanted, Face);
   bool Found = false;
   HDC Screen = GetDC(nullptr);
-  EnumFontFamiliesExA(
+  EnumFontFamiliesExW(
       Screen, &Wanted,
-      [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM Found) -> int {
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Found) -> int {
         *reinterpret_cast<bool*>(Found) = true;
         return 0;
       },
@@ -48,7 +54,7 @@ const char* FaceFor(const TFont& Font) {
 }
 
 FontHandle MakeFont(const TFont& Font, UINT Dpi) {
-  LOGFONTA Wanted{};
+  LOGFONTW Wanted{};
   // Negative: the character height without the internal leading, as the design gives it.
   Wanted.lfHeight = -Scaled(Font.Height, Dpi);
   Wanted.lfWeight = FW_NORMAL;
@@ -58,8 +64,8 @@ FontHandle MakeFont(const TFont& Font, UINT Dpi) {
   Wanted.lfQuality = DEFAULT_QUALITY;
   Wanted.lfPitchAndFamily =
       DEFAULT_PITCH | (Font.Family == TFontFamily::Serif ? FF_ROMAN : FF_SWISS);
-  std::strncpy(Wanted.lfFaceName, FaceFor(Font), LF_FACESIZE - 1);
-  return FontHandle(CreateFontIndirectA(&Wanted));
+  SetFace(Wanted, FaceFor(Font));
+  return FontHandle(CreateFontIndirectW(&Wanted));
 }
 
 // The size of Text in one line of Font: its advance width and the font's line height.
@@ -67,9 +73,10 @@ SIZE TextSize(HWND Window, HFONT Font, const std::string& Text) {
   HDC Context = GetDC(Window);
   HGDIOBJ Previous = SelectObject(Context, Font);
   SIZE Size{};
-  GetTextExtentPoint32A(Context, Text.data(), static_cast<int>(Text.size()), &Size);
-  TEXTMETRICA Metrics{};
-  GetTextMetricsA(Context, &Metrics);
+  const std::wstring Shown = Wide(Text);
+  GetTextExtentPoint32W(Context, Shown.data(), static_cast<int>(Shown.size()), &Size);
+  TEXTMETRICW Metrics{};
+  GetTextMetricsW(Context, &Metrics);
   SelectObject(Context, Previous);
   ReleaseDC(Window, Context);
   return {Size.cx, Metrics.tmHeight};
@@ -87,7 +94,7 @@ std::string MemoText(const TMemo& Memo) {
 }
 
 struct ControlClass {
-  const char* Name;
+  const wchar_t* Name;
   DWORD Style;
   DWORD ExtendedStyle;
   std::string Text;
@@ -98,7 +105,7 @@ struct ControlClass {
 bool DescribeControl(const TControl& Control, ControlClass& Class) {
   const DWORD Common = WS_CHILD | WS_VISIBLE | WS_GROUP | (Control.TabStop ? WS_TABSTOP : 0);
   if (const auto* Button = dynamic_cast<const TButton*>(&Control)) {
-    Class = {"BUTTON", Common | (Button->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
+    Class = {L"BUTTON", Common | (Button->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
              Button->Caption};
     return true;
   }
@@ -117,11 +124,11 @@ bool DescribeControl(const TControl& Control, ControlClass& Class) {
     if (Bars == TScrollStyle::ssHorizontal || Bars == TScrollStyle::ssBoth) {
       Style |= WS_HSCROLL;
     }
-    Class = {"EDIT", Style, WS_EX_CLIENTEDGE, MemoText(*Memo)};
+    Class = {L"EDIT", Style, WS_EX_CLIENTEDGE, MemoText(*Memo)};
     return true;
   }
   if (const auto* Label = dynamic_cast<const TLabel*>(&Control)) {
-    Class = {"STATIC", Common | SS_NOPREFIX | (Label->WordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0,
+    Class = {L"STATIC", Common | SS_NOPREFIX | (Label->WordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP), 0,
              Label->Caption};
     return true;
   }
@@ -158,7 +165,7 @@ void LayOutControls(TNativeForm& Native, UINT Dpi) {
     const TControl& Control = *Each.Control;
     FontHandle OwnFont = Control.ParentFont ? nullptr : MakeFont(Control.Font, Dpi);
     HFONT Font = OwnFont != nullptr ? OwnFont.get() : FormFont.get();
-    SendMessageA(Each.Window, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+    SendMessageW(Each.Window, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
     Each.OwnFont = std::move(OwnFont);
 
     int Width = Scaled(Control.Width, Dpi);
@@ -183,10 +190,10 @@ std::unique_ptr<TNativeForm, TNativeFormDeleter> RealizeForm(TForm& Form) {
   // Made at the primary monitor's centre, so that its density is the one asked for below.
   MONITORINFO Monitor{};
   Monitor.cbSize = sizeof Monitor;
-  GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &Monitor);
+  GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &Monitor);
   const RECT& Area = Monitor.rcWork;
-  HWND Window = CreateWindowExA(
-      0, FormClassName, Form.Caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+  HWND Window = CreateWindowExW(
+      0, FormClassName, Wide(Form.Caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
       (Area.left + Area.right - Form.Width) / 2, (Area.top + Area.bottom - Form.Height) / 2,
       Form.Width, Form.Height, nullptr, nullptr, Application.Instance, Native.get());
   Native->Window.reset(Window);
@@ -200,9 +207,9 @@ std::unique_ptr<TNativeForm, TNativeFormDeleter> RealizeForm(TForm& Form) {
     if (!DescribeControl(*Control, Class)) {
       continue;
     }
-    HWND Child = CreateWindowExA(Class.ExtendedStyle, Class.Name, Class.Text.c_str(), Class.Style,
-                                 0, 0, 0, 0, Window, reinterpret_cast<HMENU>(INT_PTR{Id++}),
-                                 Application.Instance, nullptr);
+    HWND Child = CreateWindowExW(
+        Class.ExtendedStyle, Class.Name, Wide(Class.Text).c_str(), Class.Style, 0, 0, 0, 0, Window,
+        reinterpret_cast<HMENU>(INT_PTR{Id++}), Application.Instance, nullptr);
     if (Child != nullptr) {
       Native->Controls.push_back(NativeControl{Control, Child, nullptr});
     }

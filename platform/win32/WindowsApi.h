@@ -1,7 +1,8 @@
 #pragma once
 
-// <windows.h> as the Windows halves of the platform layer include it: the 8-bit (ANSI) API,
-// which is the program's text, and none of the macros that would rename our own functions.
+// <windows.h> as the Windows halves of the platform layer include it: none of the macros that
+// would rename our own functions. They call the wide-character functions by their full names,
+// with the texts of platform/win32/Wide.h.
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -12,6 +13,6 @@
 #include <windows.h>
 
 // These would turn platform::DeleteFile and TApplication::MessageBox into the ...A and ...W
-// functions of the system. We call the ...A forms by their full names.
+// functions of the system.
 #undef DeleteFile
 #undef MessageBox

@@ -1,6 +1,7 @@
 // The test support's installations on the disk, through std::filesystem.
 
 #include "Storage.h"
+#include "Utf8Path.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -17,7 +18,7 @@ void PutFile(const fs::path& file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush())
-    throw std::runtime_error("cannot write " + file.string());
+    throw std::runtime_error("cannot write " + Utf8(file));
 }
 
 void PutLink(const fs::path& link, const fs::path& target) {
@@ -37,7 +38,7 @@ std::vector<Entry> Below(const fs::path& folder) {
                              : entry.is_directory()    ? Entry::Folder
                                                        : Entry::Other;
     // Lexically: fs::relative would follow a link and give the path of what it names.
-    entries.push_back({kind, entry.path().lexically_relative(folder).generic_string()});
+    entries.push_back({kind, GenericUtf8(entry.path().lexically_relative(folder))});
   }
   return entries;
 }
@@ -48,7 +49,7 @@ std::string Contents(const fs::path& file) {
   std::string bytes(static_cast<std::size_t>(fs::file_size(file)), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!in || in.peek() != std::ifstream::traits_type::eof())
-    throw std::runtime_error("cannot read " + file.string());
+    throw std::runtime_error("cannot read " + Utf8(file));
   return bytes;
 }
 

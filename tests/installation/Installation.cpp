@@ -39,14 +39,14 @@ std::string FileName(const std::string& path) {
 
 void Write(const Files& files, const fs::path& root) {
   for (const auto& [path, bytes] : files)
-    TestStorage.PutFile(root / fs::path(path).make_preferred(), bytes);
+    TestStorage.PutFile(root / PathOf(path).make_preferred(), bytes);
 }
 
 Files ReadFrom(const Storage& storage, const fs::path& root) {
   Files files;
   for (const Storage::Entry& entry : storage.Below(root)) {
     if (entry.kind == Storage::Entry::File)
-      files[entry.path] = storage.Contents(root / fs::path(entry.path).make_preferred());
+      files[entry.path] = storage.Contents(root / PathOf(entry.path).make_preferred());
   }
   return files;
 }

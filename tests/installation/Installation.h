@@ -6,6 +6,8 @@
 // disk, or in the file system in memory for a test linked to installation_support_in_memory
 // (Storage.h).
 
+#include "Utf8Path.h"
+
 #include <filesystem>
 #include <map>
 #include <string>

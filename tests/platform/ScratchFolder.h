@@ -2,6 +2,8 @@
 
 // A fresh, empty folder for one test, removed with everything in it afterwards.
 
+#include "installation/Utf8Path.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,20 +27,22 @@ public:
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  std::string Folder() const { return path_.string(); }
-  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+  std::string Folder() const { return installation::Utf8(path_); }
+  std::string operator/(std::string_view name) const {
+    return installation::Utf8(path_ / installation::PathOf(name));
+  }
 
   // Writes a file with exactly these bytes, outside the code under test.
   std::string Put(std::string_view name, std::string_view bytes) const {
     const std::string path = *this / name;
-    std::ofstream(path, std::ios::binary)
+    std::ofstream(installation::PathOf(path), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
   // Every byte of a file, read outside the code under test.
   static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(installation::PathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 

@@ -1,7 +1,6 @@
 #include "LongestBoxes.h"
 
 #include "platform/Path.h"
-#include "platform/System.h"
 #include "rewrite/RunMessages.h"
 
 namespace {
@@ -85,10 +84,8 @@ std::vector<LongBox> LongestBoxes() {
   // The run shows a line of the file cut short after 120 characters; one long word is the
   // hardest to wrap.
   const std::string line = "CIV_PERSONALITY_MALE" + std::string(100, 'X') + "...";
-  // A folder name that is not ASCII comes as the system spells it: in the Windows code page,
-  // or in UTF-8 on Linux; the box shows it as the player reads it.
-  const std::string fuer =
-      platform::ThisSystem == platform::System::Windows ? "f\xFCr" : "f\xC3\xBCr";
+  // A folder name that is not ASCII, in UTF-8 as the program holds every name.
+  const std::string fuer = "f\xC3\xBCr";
   const std::string far_away =
       JoinPath({"C:", "Users", "A Player With A Long Name", "Downloads",
                 "Spiele " + fuer + " Strategen", "Call To Power II Gold Edition Installer"});

@@ -203,7 +203,7 @@ TEST(RunBackup, RefusesWhatIsNoCopyWhereACopyBelongs) {
   const std::string table_copy = BackupOf("Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt");
   const auto file = [](const fs::path& at) {
     fs::create_directories(at.parent_path());
-    installation::Write({{at.filename().string(), "not a copy"}}, at.parent_path());
+    installation::Write({{installation::Utf8(at.filename()), "not a copy"}}, at.parent_path());
     return true;
   };
   const auto linked = [](const std::error_code& error) {
@@ -244,7 +244,7 @@ TEST(RunBackup, RefusesWhatIsNoCopyWhereACopyBelongs) {
     RecordingHost host;
     RandomizationRun(host, kSeed);
     const std::string box = host.OnlyError();
-    const std::string named = fs::path(c.path).make_preferred().string();
+    const std::string named = installation::Utf8(installation::PathOf(c.path).make_preferred());
     EXPECT_TRUE(Says(box, "'" + named + "'")) << box;
     EXPECT_TRUE(Says(box, "Nothing was changed")) << box;
     EXPECT_EQ(installation::NotUnchangedButKept(before, folder.Now()), std::vector<std::string>{});

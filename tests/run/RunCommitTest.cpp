@@ -37,11 +37,12 @@ bool Says(const std::string& text, const std::string& part) {
 }
 
 bool Same(const std::string& a, const std::string& b) {
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  return installation::PathOf(a).lexically_normal() == installation::PathOf(b).lexically_normal();
 }
 
 bool IntoBackup(const faults::Operation& operation) {
-  return fs::path(operation.target).begin()->string() == installation::BackupFolder;
+  return installation::Utf8(*installation::PathOf(operation.target).begin()) ==
+         installation::BackupFolder;
 }
 
 // A clean run's journal, and how many renames into the backup come before the first replace.
@@ -65,7 +66,7 @@ Clean CleanRun(const Files& game) {
     if (IntoBackup(operation))
       clean.renames_before_replacing += clean.replaced.empty() ? 1 : 0;
     else
-      clean.replaced.push_back(fs::path(operation.target).generic_string());
+      clean.replaced.push_back(installation::GenericUtf8(installation::PathOf(operation.target)));
   }
   return clean;
 }
@@ -97,12 +98,14 @@ void ExpectFoldersSyncedAfterTheirLastRename(const Journal& journal,
     if (journal[i].op != FileOp::Rename ||
         std::find(failed.begin(), failed.end(), ++renames) != failed.end())
       continue;
-    const std::string folder = fs::path(journal[i].target).parent_path().string();
+    const std::string folder =
+        installation::Utf8(installation::PathOf(journal[i].target).parent_path());
     bool later_rename = false, synced = false;
     for (std::size_t k = i + 1; k < journal.size(); ++k) {
       later_rename =
-          later_rename || (journal[k].op == FileOp::Rename &&
-                           Same(fs::path(journal[k].target).parent_path().string(), folder));
+          later_rename ||
+          (journal[k].op == FileOp::Rename &&
+           Same(installation::Utf8(installation::PathOf(journal[k].target).parent_path()), folder));
       synced = synced || (journal[k].op == FileOp::Sync && Same(journal[k].path, folder));
     }
     EXPECT_TRUE(later_rename || synced) << "'" << folder << "' not synced after renaming "
@@ -156,7 +159,7 @@ TEST(RunCommit, WhenPuttingBackFailsTooTheBoxSaysWhatIsNewAndTheNextRunRepairs) 
       const std::string& path = clean.replaced[i];
       if (i + 2 == k) {
         expected[installation::OldOf(path)] = game.at(path);
-        EXPECT_TRUE(Says(box, fs::path(path).filename().string())) << box;
+        EXPECT_TRUE(Says(box, installation::Utf8(installation::PathOf(path).filename()))) << box;
       } else {
         expected[path] = game.at(path);
         if (i + 1 >= k)
@@ -186,7 +189,8 @@ TEST(RunCommit, WithoutSecondNamesForFilesCopiesStandInForTheOldVersions) {
     EXPECT_TRUE(run.host.Closed()) << run.host.OnlyError();
     EXPECT_EQ(installation::FirstDifference(run.after, installation::Model(game, kSeed).files), "");
     const auto copied = std::count_if(run.journal.begin(), run.journal.end(), [](const auto& op) {
-      return op.op == FileOp::Create && fs::path(op.path).filename().string().starts_with("~old-");
+      return op.op == FileOp::Create &&
+             installation::Utf8(installation::PathOf(op.path).filename()).starts_with("~old-");
     });
     EXPECT_EQ(static_cast<std::size_t>(copied), clean.replaced.size());
   }

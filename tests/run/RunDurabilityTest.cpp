@@ -51,7 +51,7 @@ std::string Show(const Operation& entry) {
 }
 
 bool Same(const std::string& a, const std::string& b) {
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+  return installation::PathOf(a).lexically_normal() == installation::PathOf(b).lexically_normal();
 }
 
 bool Contains(const std::vector<std::string>& paths, const std::string& path) {
@@ -86,7 +86,7 @@ Journal RunJournaled(RecordingHost& host, std::uint64_t fail_delete = 0, bool se
 }
 
 bool InBackup(const std::string& path) {
-  return fs::path(path).begin()->string() == installation::BackupFolder;
+  return installation::Utf8(*installation::PathOf(path).begin()) == installation::BackupFolder;
 }
 
 // The temporary files of the run on game beside the data files, in the order it creates them:
@@ -235,7 +235,8 @@ TEST(RunDurability, EveryRenameIsFollowedByASyncOfItsFolder) {
       if (journal[i].op != FileOp::Rename)
         continue;
       ++renames;
-      const std::string folder = fs::path(journal[i].target).parent_path().string();
+      const std::string folder =
+          installation::Utf8(installation::PathOf(journal[i].target).parent_path());
       ASSERT_FALSE(folder.empty()) << Show(journal[i]);
       const bool synced = std::any_of(journal.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                       journal.end(), [&](const Operation& later) {
@@ -249,7 +250,7 @@ TEST(RunDurability, EveryRenameIsFollowedByASyncOfItsFolder) {
 
 // The folder that holds path, "." for one in the working folder, as the run names them.
 std::string FolderHolding(const std::string& path) {
-  const std::string folder = fs::path(path).parent_path().string();
+  const std::string folder = installation::Utf8(installation::PathOf(path).parent_path());
   return folder.empty() ? "." : folder;
 }
 
@@ -362,11 +363,13 @@ TEST(RunDurability, DataFilesAreOnlyReadAndReplacedAndOnlyTemporariesRemoved) {
       for (const Operation& entry : journal) {
         if (entry.op != FileOp::Rename)
           continue;
-        const fs::path target(entry.target);
+        const fs::path target = installation::PathOf(entry.target);
         // Appended, not "~" + name: g++ 12 at -O3 warns of a false overlap (-Wrestrict).
         std::string name = "~";
-        name += target.filename().string();
-        EXPECT_TRUE(Same(entry.path, (target.parent_path() / name).string())) << Show(entry);
+        name += installation::Utf8(target.filename());
+        EXPECT_TRUE(
+            Same(entry.path, installation::Utf8(target.parent_path() / installation::PathOf(name))))
+            << Show(entry);
       }
     }
   }
@@ -455,7 +458,7 @@ TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedI
   faults::Reset();
   platform::FileError rename = InjectedFault(FileOp::Rename, first_renamed);
   rename.target = installation::CivilisationPath;
-  rename.target = fs::path(rename.target).make_preferred().string();
+  rename.target = installation::Utf8(installation::PathOf(rename.target).make_preferred());
   EXPECT_EQ(host.OnlyError(),
             messages::NothingChanged(rename) +
                 messages::LeftBehind(InjectedFault(FileOp::Delete, first_renamed)));
@@ -500,11 +503,12 @@ TEST(RunCleanUp, WhatCannotBeRemovedFromATemporaryPathIsLeftAlone) {
       installation::GameFolder folder(game);
       PutStale(temporaries);
       const std::string stale = ContentsOf(blocked).value_or("");
-      const fs::path kept = way.folder ? fs::path(blocked) / "inside.txt" : fs::path(blocked);
+      const fs::path kept =
+          way.folder ? installation::PathOf(blocked) / "inside.txt" : installation::PathOf(blocked);
       if (way.folder) {
         fs::remove(blocked);
         fs::create_directory(blocked);
-        Put(kept.string(), stale);
+        Put(installation::Utf8(kept), stale);
       }
       RecordingHost host;
       const Journal journal = RunJournaled(host, way.folder ? 0 : first_removal[t]);

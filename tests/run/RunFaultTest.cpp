@@ -72,7 +72,7 @@ bool Says(const std::string& text, const std::string& part) {
 bool NamesAFile(const std::string& text) {
   return Says(text, "civilisation.txt") || Says(text, "personalities.txt") ||
          Says(text, "'ctp2_data") || Says(text, "'Scenarios") || Says(text, "'quilmarch-backup") ||
-         Says(text, fs::current_path().string()); // the game folder
+         Says(text, installation::Utf8(fs::current_path())); // the game folder
 }
 
 class RunFaults : public ::testing::TestWithParam<FileOp> {};

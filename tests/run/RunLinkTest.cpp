@@ -68,7 +68,7 @@ TEST(RunLinks, EveryPathToATableShowsTheNewVersion) {
   EXPECT_TRUE(fs::is_symlink(scenario / "scen0001" / "german" / "gamedata" / "gl_str.txt"));
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.path() != root / installation::LockPath) {
-      EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << entry.path();
+      EXPECT_FALSE(installation::Utf8(entry.path().filename()).starts_with("~")) << entry.path();
     }
   }
   // One copy of each file replaced, under the path it was taken by (the main game's first); the
@@ -128,7 +128,8 @@ TEST(RunLinks, AScenarioThatReachesTheMainEnglishTableGetsItWrittenOnce) {
     EXPECT_TRUE(host.Closed()) << (host.shown.empty() ? "" : host.shown.front().text);
 
     const auto same = [](const std::string& a, const std::string& b) {
-      return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+      return installation::PathOf(a).lexically_normal() ==
+             installation::PathOf(b).lexically_normal();
     };
     const auto to_english = [&](const std::string& path) {
       return same(path, installation::EnglishTablePath) || same(path, english);

@@ -130,7 +130,7 @@ void ExpectMissing(const RecordingHost& host, const std::string& name, const std
 }
 
 std::string Native(const std::string& path) {
-  return fs::path(path).make_preferred().string();
+  return installation::Utf8(installation::PathOf(path).make_preferred());
 }
 
 TEST(RunExistence, ReportsTheFirstMissingFileOnlyAndTouchesNothing) {
@@ -176,18 +176,16 @@ TEST(RunExistence, SaysWhereToRestoreAMissingFileOrWhereToStartTheProgram) {
                   "Restore it from its copy, '" + Native(installation::BackupOf(kEnglish)) +
                       "', or from the game's CD");
   }
-  // No game folder at all, in a folder whose name is not ASCII (UTF-8 here; the system's own
-  // code page on Windows): its name comes as it is.
+  // No game folder at all, in a folder whose name is not ASCII: its name comes as it is.
   installation::ScratchFolder scratch;
-  const fs::path elsewhere = scratch.Path() / "Spiele \xC3\xBC";
+  const fs::path elsewhere = scratch.Path() / installation::PathOf("Spiele \xC3\xBC");
   fs::create_directories(elsewhere / "Downloads");
   const fs::path previous = fs::current_path();
   fs::current_path(elsewhere);
   RecordingHost host;
   RandomizationRun(host, kSeed);
-  // As the system names it: on Windows this C++ library spells a name that is not ASCII in
-  // another code page than the system's own.
   const std::string started = platform::CurrentFolder();
+  EXPECT_EQ(started, installation::Utf8(elsewhere));
   fs::current_path(previous);
   ExpectMissing(host, "civilisation.txt",
                 "Quilmarch was started in '" + started +
@@ -595,6 +593,11 @@ std::vector<RefusalCase> RefusalCases() {
        WithCivilisation("# CIV_PERSONALITY_MALE names a personality\r\n" + kBarbarians),
        Outcome::MaleBeforeAnchor,
        "Line 1 reads:\n\n    # CIV_PERSONALITY_MALE names a personality\n\n"},
+      {"ALineInTheGamesCodePage",
+       WithCivilisation("# Anf\xFChrer \x84Kahn\x93 \x80 CIV_PERSONALITY_MALE\r\n" + kBarbarians),
+       Outcome::MaleBeforeAnchor,
+       "Line 1 reads:\n\n    # Anf\xC3\xBChrer \xE2\x80\x9EKahn\xE2\x80\x9C \xE2\x82\xAC "
+       "CIV_PERSONALITY_MALE\n\n"},
       {"RecordWithoutFemaleBeforeAnother",
        WithCivilisation(kBarbarians + Record("A", "CIV_PERSONALITY_MALE \"P\"", "") + Leaders("B")),
        Outcome::FemaleMissing, "male leader entry (line 12) has no female leader entry"},

@@ -3,7 +3,7 @@
 // A program of the tests started in a process of its own, with its standard input and output
 // on pipes of the test: followed until it says a line or ends, each wait with a deadline.
 
-#include "platform/win32/WindowsApi.h"
+#include "platform/win32/Wide.h"
 
 #include <chrono>
 #include <optional>
@@ -22,16 +22,16 @@ public:
     }
     SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = child_in;
     startup.hStdOutput = child_out;
     startup.hStdError = child_out;
-    std::string line = command_line;
+    std::wstring line = platform::win32::Wide(command_line);
     PROCESS_INFORMATION started{};
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                       &startup, &started)) {
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       platform::win32::Wide(folder).c_str(), &startup, &started)) {
       process_ = started.hProcess;
       CloseHandle(started.hThread);
     } else {
@@ -133,8 +133,8 @@ private:
 
 // The path of a program built beside the running one (the test programs and their helpers).
 inline std::string BesideThisProgram(const std::string& name) {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string here(path, length);
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::string here = platform::win32::Utf8(std::wstring_view(path, length));
   return here.substr(0, here.find_last_of("\\/") + 1) + name;
 }

@@ -3,15 +3,15 @@
 // A file held open by another program, as the game holds its files while it runs or an editor
 // holds the file it shows: a handle of the test's own, with the sharing that program allows.
 
-#include "platform/win32/WindowsApi.h"
+#include "platform/win32/Wide.h"
 
 #include <string>
 
 class HeldOpen {
 public:
   HeldOpen(const std::string& path, DWORD access, DWORD share)
-      : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+      : handle_(CreateFileW(platform::win32::Wide(path).c_str(), access, share, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~HeldOpen() { LetGo(); }
   HeldOpen(const HeldOpen&) = delete;
   HeldOpen& operator=(const HeldOpen&) = delete;

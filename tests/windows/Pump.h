@@ -10,7 +10,7 @@
 // Handles every message waiting now.
 inline void Pump() {
   MSG Message;
-  while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
     if (Message.message == WM_QUIT) {
       continue; // only Run's loop stops on it
     }

@@ -8,69 +8,18 @@
 #include "HeldOpen.h"
 #include "Installation.h"
 #include "Judge.h"
-#include "WindowText.h"
+#include "ProgramWindows.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int Deadline = 60; // seconds for the program to show a window, or to end
-
 // The program, beside whose folder the test runs; taken before the test enters a game folder.
-const std::string Program = std::filesystem::absolute("quilmarch.exe").string();
-
-// The first shown top-level window of the process of that class.
-HWND WindowOf(DWORD process, const std::string& class_name) {
-  struct Search {
-    DWORD process;
-    std::string class_name;
-    HWND found = nullptr;
-  } search{process, class_name};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == s.process && IsWindowVisible(window) && ClassOf(window) == s.class_name) {
-          s.found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// The texts of a window's controls, one after the other.
-std::string ControlTexts(HWND window) {
-  std::string texts;
-  EnumChildWindows(
-      window,
-      [](HWND control, LPARAM data) -> BOOL {
-        *reinterpret_cast<std::string*>(data) += TextOf(control) + "\n";
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&texts));
-  return texts;
-}
-
-// Waits until found gives a window, at most Deadline seconds.
-HWND WaitFor(const std::function<HWND()>& found) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Deadline);
-  for (;;) {
-    if (HWND window = found())
-      return window;
-    if (std::chrono::steady_clock::now() >= deadline)
-      return nullptr;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+const std::string Program = installation::Utf8(std::filesystem::absolute("quilmarch.exe"));
 
 // Asks the window as Windows does; what it answered, or nothing when it did not in time.
 std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM w_param) {
@@ -87,7 +36,7 @@ TEST(Win32EndSession, AnsweredWithYesAndTheProgramEndsWithTheSessionAfterARun) {
   // The game holds civilisation.txt: the run stops with a box, and the window stays.
   HeldOpen held("ctp2_data\\default\\gamedata\\civilisation.txt", GENERIC_READ, FILE_SHARE_READ);
   ASSERT_TRUE(held.Held());
-  Child program("\"" + Program + "\"", folder.Root().string());
+  Child program("\"" + Program + "\"", installation::Utf8(folder.Root()));
   const DWORD id = program.Id();
   ASSERT_NE(id, 0u) << program.Output();
   HWND window = WaitFor([&] { return WindowOf(id, "QuilmarchForm"); });

@@ -3,12 +3,14 @@
 // replace, and waited for a moment when met during one), and its paths.
 
 #include "HeldOpen.h"
+#include "Locale.h"
 
 #include "platform/File.h"
 #include "platform/FileFaults.h"
 #include "platform/Path.h"
 #include "platform/ScratchFolder.h"
-#include "platform/win32/WindowsApi.h"
+#include "platform/win32/Attributes.h"
+#include "platform/win32/Wide.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,63 @@ TEST_F(Win32FileTest, ReasonsAreTheSystemsOwnSentencesWithoutTheirEnd) {
   }
 }
 
+// The program's UTF-8 and the system's UTF-16, both ways: letters of every plane, those beyond
+// the first as two UTF-16 units, and bytes that are no UTF-8 shown as the replacement character.
+TEST(Win32Text, UTF8AndTheSystemsUTF16) {
+  const struct {
+    std::string utf8;
+    std::wstring utf16;
+  } cases[] = {
+      {"", L""},
+      {"civilisation.txt", L"civilisation.txt"},
+      {"Spiele f\xC3\xBCr Strategen", L"Spiele f\u00FCr Strategen"},
+      {"\xD0\xAF\xD0\xB4 \xCE\xA9 \xE6\xB8\xB8\xE6\x88\x8F", L"\u042F\u0434 \u03A9 \u6E38\u620F"},
+      {"\xF0\xA0\x80\x80\xF0\x9F\x8E\xB2", L"\xD840\xDC00\xD83C\xDFB2"},
+      {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(platform::win32::Wide(each.utf8), each.utf16) << each.utf8;
+    EXPECT_EQ(platform::win32::Utf8(each.utf16), each.utf8) << each.utf8;
+  }
+  EXPECT_EQ(platform::win32::Wide("Gr\xFC\xDF"), L"Gr\uFFFD\uFFFD");
+}
+
+// The tests' folders are named in several scripts, which Wine can give Linux files only in a
+// UTF-8 locale.
+TEST(Win32Locale, WineNamesFilesInEveryScript) {
+  ScratchFolder folder;
+  for (const char* name : {"Spiele \xC3\xBC", "\xD0\xAF\xD0\xB4\xD0\xB5\xD1\x80",
+                           "\xCE\xA9\xCE\xBC", "\xE6\xB8\xB8\xE6\x88\x8F"}) {
+    const std::string path = folder / name;
+    EXPECT_TRUE(CreateDirectoryW(platform::win32::Wide(path).c_str(), nullptr))
+        << "could not make '" << path << "' (Windows error " << GetLastError() << "). "
+        << WineNeedsUtf8;
+  }
+}
+
+// What a new version of a file asks the system to set: the telling attributes of the file it
+// replaces, and FILE_ATTRIBUTE_NORMAL without any, never 0, which leaves a new file's own. (A
+// file as made reads back the same either way under Wine: this looks at what is passed.)
+TEST(Win32Attributes, ANewVersionAsksForTheTellingOnesOrNormal) {
+  const struct {
+    DWORD replaced;
+    DWORD asked;
+  } cases[] = {
+      {FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL},
+      {0, FILE_ATTRIBUTE_NORMAL},
+      {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_NORMAL},
+      {FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SPARSE_FILE, FILE_ATTRIBUTE_NORMAL},
+      {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+      {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_ARCHIVE},
+      {FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_COMPRESSED,
+       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED},
+  };
+  for (const auto& each : cases) {
+    EXPECT_EQ(platform::win32::AttributesToKeep(each.replaced), each.asked)
+        << "replacing a file with attributes " << std::hex << each.replaced;
+  }
+}
+
 TEST_F(Win32FileTest, AFileAnotherProgramHoldsIsNoQuestionOfRights) {
   const std::string held = folder_.Put("held.txt", "the game's");
   const std::string fresh = folder_.Put("fresh.txt", "ours");
@@ -85,8 +144,9 @@ TEST_F(Win32FileTest, ReadingSharesTheFileAsTheClassLibraryDoes) {
 }
 
 TEST_F(Win32FileTest, BackslashesAndSlashesBothSeparate) {
-  ASSERT_TRUE(CreateDirectoryA((folder_ / "ctp2_data").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryA((folder_ / "ctp2_data\\default").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(platform::win32::Wide(folder_ / "ctp2_data").c_str(), nullptr));
+  ASSERT_TRUE(
+      CreateDirectoryW(platform::win32::Wide(folder_ / "ctp2_data\\default").c_str(), nullptr));
   EXPECT_EQ(platform::PathSeparator, '\\');
   const std::string path =
       platform::JoinPath({folder_.Folder(), "ctp2_data", "default", "civilisation.txt"});
@@ -225,20 +285,24 @@ TEST_F(Win32FileTest, ARefusalThatLastsIsToldByLookingAgain) {
     if (each.standing == Standing::Held)
       held.emplace(file, GENERIC_READ, FILE_SHARE_READ);
     if (each.standing == Standing::ReadOnly) {
-      ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+      ASSERT_TRUE(SetFileAttributesW(platform::win32::Wide(file).c_str(), FILE_ATTRIBUTE_READONLY));
     }
     faults::Reset();
     faults::FailNth(each.op, 1, Fault::Denied, 21);
     platform::FileError error;
     EXPECT_FALSE(retried.run(folder, &error));
     EXPECT_EQ(faults::Pauses(), 20u);
+    // About a second of tries: what a virus scanner or the game's own look at a file takes.
+    EXPECT_GE(faults::PausedMilliseconds(), 950u);
+    EXPECT_LE(faults::PausedMilliseconds(), 1050u);
     faults::Reset();
     EXPECT_EQ(error.cause, each.cause) << error.Describe();
     if (each.cause != Cause::NoRights) {
       EXPECT_EQ(error.held, file);
     }
     held.reset();
-    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL); // for the folder's removal
+    // For the folder's removal.
+    SetFileAttributesW(platform::win32::Wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
 

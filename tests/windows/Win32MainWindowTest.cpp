@@ -3,6 +3,7 @@
 // client area, "Yes" has the focus, and Escape is "No".
 
 #include "Pump.h"
+#include "WindowText.h"
 
 #include "app/QuilmarchMain.h"
 #include "platform/win32/Win32Ui.h"
@@ -83,9 +84,7 @@ TEST_F(Win32MainWindow, EveryControlLiesInsideTheClientArea) {
 TEST_F(Win32MainWindow, OpensWithTheFocusOnYesAndItsCaption) {
   // Once the display has given the shown window the keyboard.
   EXPECT_TRUE(PumpUntil([] { return GetFocus() == Win32Window(*MainForm->Proceed); }));
-  char Caption[128] = {};
-  GetWindowTextA(Win32Window(*MainForm), Caption, sizeof Caption);
-  EXPECT_STREQ(Caption, "Quilmarch for \"Call To Power II\"");
+  EXPECT_EQ(TextOf(Win32Window(*MainForm)), "Quilmarch for \"Call To Power II\"");
 }
 
 // Last: the window is closed then.

@@ -40,7 +40,7 @@ std::unique_ptr<Child> HeldRun(const installation::GameFolder& folder, const Hol
   const std::string program = BesideThisProgram("quilmarch_held_run.exe");
   return std::make_unique<Child>('"' + program + "\" . " + std::to_string(kSeed) + " " + hold.op +
                                      " " + std::to_string(hold.nth),
-                                 folder.Root().string());
+                                 installation::Utf8(folder.Root()));
 }
 
 TEST(Win32OneRunAtATime, ASecondCopyChangesNothingWhileTheFirstRuns) {

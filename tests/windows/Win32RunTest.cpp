@@ -14,7 +14,7 @@
 #include "platform/SystemFile.h"
 #include "rewrite/Run.h"
 
-#include "platform/win32/WindowsApi.h"
+#include "platform/win32/Wide.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ bool Says(const std::string& text, const std::string& part) {
 
 // A path of the game as the run names it: relative, with Windows' separators.
 std::string Shown(const std::string& path) {
-  return fs::path(path).make_preferred().string();
+  return installation::Utf8(installation::PathOf(path).make_preferred());
 }
 
 // Retries of refused operations only count their pauses: no test waits.
@@ -152,7 +152,7 @@ constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTR
                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 DWORD AttributesOf(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(platform::win32::Wide(path).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES ? attributes : attributes & Kept;
 }
 
@@ -185,7 +185,8 @@ TEST_F(Win32Run, AReplacedFileKeepsItsWindowsAttributes) {
     }
     std::map<std::string, DWORD> before, copies;
     for (const auto& [path, attributes] : set) {
-      ASSERT_TRUE(SetFileAttributesA(Shown(path).c_str(), attributes)) << path;
+      ASSERT_TRUE(SetFileAttributesW(platform::win32::Wide(Shown(path)).c_str(), attributes))
+          << path;
       before[path] = AttributesOf(Shown(path));
       // A copy in the backup is never written again; one made by this run is like its file.
       const std::string copy = Shown(installation::BackupOf(path));

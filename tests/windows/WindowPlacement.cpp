@@ -18,10 +18,10 @@ int main() {
   // Wine server has cleaned up after it.
   HWND Window = nullptr;
   do {
-    Window = FindWindowExA(nullptr, Window, FormClassName, nullptr);
+    Window = FindWindowExW(nullptr, Window, FormClassName, nullptr);
   } while (Window != nullptr && IsWindowVisible(Window) == FALSE);
   if (Window == nullptr) {
-    std::fprintf(stderr, "window_placement: no visible window of the class %s\n", FormClassName);
+    std::fprintf(stderr, "window_placement: no visible window of the class %ls\n", FormClassName);
     return 1;
   }
   RECT Outer;
@@ -32,7 +32,7 @@ int main() {
   ClientToScreen(Window, &Origin);
   MONITORINFO Monitor{};
   Monitor.cbSize = sizeof Monitor;
-  GetMonitorInfoA(MonitorFromWindow(Window, MONITOR_DEFAULTTOPRIMARY), &Monitor);
+  GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTOPRIMARY), &Monitor);
   const RECT& Area = Monitor.rcWork;
   std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld\n", Outer.left, Outer.top,
               Outer.right, Outer.bottom, Origin.x, Origin.y, Client.right - Client.left,
