@@ -1,6 +1,7 @@
 #include "LongestBoxes.h"
 
 #include "platform/Path.h"
+#include "platform/System.h"
 #include "rewrite/RunMessages.h"
 
 namespace {
