@@ -1,17 +1,21 @@
-// The program's entry point: the application object, the main window, the event loop.
+// The program's entry point: its command line, then the window or a run without it.
 
-#include "app/QuilmarchMain.h"
+#include "app/CommandLine.h"
+#include "app/Program.h"
+
+#include "platform/Ui.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
-int main() {
+int main(int argc, char** argv) {
+  const CommandLine line = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   // std::exception rather than only Exception: exhausted memory comes as std::bad_alloc.
   try {
-    Application->Initialize();
-    Application->CreateForm(MainForm);
-    Application->Run();
+    return RunProgram(line);
   } catch (const std::exception& E) {
     Application->ShowException(E);
   }
-  return 0;
+  return line.yes ? 1 : 0;
 }

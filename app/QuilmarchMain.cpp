@@ -1,6 +1,7 @@
 #include "app/QuilmarchMain.h"
 
 #include "app/Note.h"
+#include "app/Program.h"
 #include "rewrite/Run.h"
 
 #include <cstdint>
@@ -106,7 +107,11 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
 
 void TMainForm::ProceedClick(TObject* /*Sender*/) {
   WindowHost Host(*this);
-  RandomizationRun(Host, static_cast<std::uint32_t>(std::time(nullptr)));
+  const std::uint32_t RunSeed = Seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+  const RunReport Report = RandomizationRun(Host, RunSeed);
+  if (Report.completed) {
+    LogRun(Report, RunSeed);
+  }
 }
 
 void TMainForm::CloseClick(TObject* /*Sender*/) {

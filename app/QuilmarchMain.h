@@ -5,6 +5,9 @@
 
 #include "platform/Ui.h"
 
+#include <cstdint>
+#include <optional>
+
 class TMainForm : public TForm {
 public:
   TMemo* Memo1;
@@ -14,7 +17,11 @@ public:
   TLabel* Label1;
   TLabel* Label2;
 
-  // "Yes": one randomization run, with this window as its host and the clock as its seed.
+  // What "Yes" seeds the run with; the clock's seconds since 1970 when not given.
+  std::optional<std::uint32_t> Seed;
+
+  // "Yes": one randomization run, with this window as its host; a completed one goes into the
+  // run log.
   void ProceedClick(TObject* Sender);
   // "No": closes the window, which ends the program.
   void CloseClick(TObject* Sender);

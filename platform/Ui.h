@@ -59,9 +59,16 @@ enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TPosition { poDesigned, poScreenCenter };
 
 // Flags of TApplication::MessageBox, with the values of the Windows API.
-enum TMessageBoxFlags : int { mbOk = 0x00, mbIconError = 0x10 };
-// What TApplication::MessageBox returns when the box is dismissed.
+enum TMessageBoxFlags : int {
+  mbOk = 0x00,
+  mbYesNo = 0x04,
+  mbIconError = 0x10,
+  mbIconQuestion = 0x20
+};
+// What TApplication::MessageBox returns: the button that dismissed the box.
 inline constexpr int idOk = 1;
+inline constexpr int idYes = 6;
+inline constexpr int idNo = 7;
 
 // Something owned by another component, which destroys it with itself.
 class TComponent : public TObject {
@@ -217,7 +224,8 @@ public:
 
   // The standard display of an exception: its message in a modal box, until dismissed.
   void ShowException(const std::exception& E); // backend
-  // A modal box with Text under Caption; Flags as in TMessageBoxFlags. Returns idOk.
+  // A modal box with Text under Caption; Flags as in TMessageBoxFlags. Returns idOk, or, with
+  // mbYesNo, idYes or idNo.
   int MessageBox(const std::string& Text, const std::string& Caption, int Flags); // backend
 
   TNativeApplication* Native() const { return Native_.get(); }
@@ -227,6 +235,10 @@ private:
   TForm* MainForm_ = nullptr;
   std::unique_ptr<TNativeApplication, TNativeApplicationDeleter> Native_;
 };
+
+// Why no window can be shown on this desktop, in one line for the terminal; empty when one can.
+// Initialize would fail there. Before anything else of the toolkit.
+std::string WhyNoDesktop(); // backend
 
 // The one application object.
 extern TApplication* Application;

@@ -15,6 +15,7 @@ using platform::FileError;
 struct Entry {
   const GameFile* file = nullptr;
   TempFile* temp = nullptr;
+  bool step_ends = false;
   bool old_named = false; // its old name stands beside it
   // A copy at the old name, not a second name of the file itself: open while the commit lasts,
   // so that it can be synced before it is put back (Windows syncs only files open for writing).
@@ -27,7 +28,7 @@ public:
   explicit Committing(const std::vector<Replacing>& files) {
     entries_.reserve(files.size());
     for (const Replacing& file : files)
-      entries_.push_back({file.file, file.temp, false, nullptr, false});
+      entries_.push_back({file.file, file.temp, file.step_ends, false, nullptr, false});
     // Nothing is allocated between the first replace and the last, but to tell what failed.
     folders_.reserve(files.size());
   }
@@ -187,6 +188,7 @@ Committed Committing::PutBack(std::size_t failed, const FileError& error) {
 Committed Committing::Run() {
   const platform::EndRequestsHeld held;
   FileError error;
+  Stop step_not_durable; // a sync between two steps that the system could not confirm
   for (Entry& entry : entries_) {
     if (!NameOld(entry, &error))
       return {messages::NothingChanged(error) + Tidy(), false};
@@ -201,9 +203,15 @@ Committed Committing::Run() {
     entry.replaced = true;
     if (std::find(folders_.begin(), folders_.end(), entry.file->folder) == folders_.end())
       folders_.push_back(entry.file->folder);
+    if (entry.step_ends && i + 1 < entries_.size()) {
+      if (Stop trouble = SyncFolders(); trouble && !step_not_durable)
+        step_not_durable = trouble;
+    }
   }
   // Every file new: the run is done, whatever the system could not confirm.
-  const Stop not_durable = SyncFolders();
+  Stop not_durable = SyncFolders();
+  if (step_not_durable)
+    not_durable = step_not_durable;
   const std::string left = Tidy();
   if (not_durable)
     return {*not_durable + left, true};

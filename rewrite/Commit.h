@@ -20,6 +20,9 @@
 struct Replacing {
   const GameFile* file = nullptr;
   TempFile* temp = nullptr;
+  // Once it is replaced, the folders of the files replaced so far are synced before the next
+  // file is: what the next one needs is then on the disk before it, whatever a power cut keeps.
+  bool step_ends = false;
 };
 
 struct Committed {

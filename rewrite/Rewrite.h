@@ -46,6 +46,8 @@ public:
   // civilisation.txt, personalities.txt, the English table, then the other tables by their
   // paths.
   std::vector<Replacing> Written();
+  // The personality records written, one a description line in each table.
+  int Records() const { return static_cast<int>(descriptions_[0].size()); }
 
 private:
   Stop Prepare();

@@ -17,7 +17,7 @@ namespace {
 
 // Everything from the search for the tables to the replaced files. The lock is let go when it
 // returns, before any box: a second copy started meanwhile then finds the game folder free.
-Committed RunLocked(Installation& installation, PersonList& generated) {
+Committed RunLocked(Installation& installation, PersonList& generated, RunReport& report) {
   // Everything that keeps the files from being written is told at once, before the backup's
   // folder is made.
   if (Stop stop = FindTables(installation))
@@ -34,8 +34,11 @@ Committed RunLocked(Installation& installation, PersonList& generated) {
   Rewrite rewrite(installation);
   if (Stop stop = rewrite.WriteAll(generated))
     return {*stop + rewrite.Abandon(), false};
+  report.leaders = static_cast<int>(generated.size());
+  report.personalities = rewrite.Records();
   generated.clear();
   const std::vector<Replacing> written = rewrite.Written();
+  report.files = static_cast<int>(written.size());
   std::vector<const GameFile*> originals;
   for (const Replacing& file : written)
     originals.push_back(file.file);
@@ -54,13 +57,14 @@ bool IsInList(const TPerson* person, const PersonList* list) {
   return false;
 }
 
-void RandomizationRun(RunHost& host, std::uint32_t seed) {
+RunReport RandomizationRun(RunHost& host, std::uint32_t seed) {
   PersonList generated;
+  RunReport report;
   RandomSource::Seed(seed);
 
   if (IsBackupFolder(platform::CurrentFolder())) {
     host.ErrorBox(messages::InBackupFolder(), messages::ErrorCaption);
-    return;
+    return {};
   }
   Installation installation = Installation::Main();
   for (const GameFile* file :
@@ -77,12 +81,15 @@ void RandomizationRun(RunHost& host, std::uint32_t seed) {
     host.ErrorBox(text + messages::WhereToFind(platform::CurrentFolder(), in_game_folder,
                                                file->path, KeptCopyOf(file->path)),
                   messages::ErrorCaption);
-    return;
+    return {};
   }
 
-  const Committed committed = RunLocked(installation, generated);
+  const Committed committed = RunLocked(installation, generated, report);
   if (committed.stop)
     host.ErrorBox(*committed.stop, messages::ErrorCaption);
-  if (committed.completed)
-    host.CloseMainWindow();
+  if (!committed.completed)
+    return {};
+  host.CloseMainWindow();
+  report.completed = true;
+  return report;
 }

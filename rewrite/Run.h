@@ -24,9 +24,17 @@ public:
 
 using PersonList = std::vector<std::unique_ptr<TPerson>>;
 
+// What a run did: the line a player reads after it, and its line in the run log.
+struct RunReport {
+  bool completed = false; // every file was replaced
+  int leaders = 0;        // leader entries that were given a new personality
+  int personalities = 0;  // records written: leaders that drew the same traits share one
+  int files = 0;          // files replaced
+};
+
 // One run, seeded with seed (the window passes the clock's seconds since 1970). Reports what
 // stops it through host; a completed run shows nothing and closes the main window.
-void RandomizationRun(RunHost& host, std::uint32_t seed);
+RunReport RandomizationRun(RunHost& host, std::uint32_t seed);
 
 // True when an element of list has the same traits as person.
 bool IsInList(const TPerson* person, const PersonList* list);

@@ -380,6 +380,35 @@ std::string BackupInTheWay(const std::string& path, bool wanted_folder) {
          "\n\nMove it out of the way (rename it), then press Yes again.";
 }
 
+std::string NoBackup(const std::string& folder) {
+  return "There is no quilmarch-backup folder in '" + folder +
+         "': Quilmarch has not changed this game's files, so there is nothing to put back.\n\n"
+         "Start Quilmarch in the Call To Power II folder, the one that holds ctp2_data and "
+         "quilmarch-backup.";
+}
+
+std::string NothingToPutBack(const std::vector<std::string>& missing) {
+  if (missing.empty())
+    return "Nothing to put back: the game's files are its originals, as quilmarch-backup keeps "
+           "them.";
+  return "Nothing to put back: quilmarch-backup has no copy of " + Listed(missing) +
+         ", which Quilmarch changed. " + Unchanged + "\n\nRestore " +
+         (missing.size() == 1 ? "it" : "them") + " from the game's CD, or reinstall the game.";
+}
+
+std::string RestoreWouldNotLoad(const std::string& path, const std::string& copy) {
+  return "quilmarch-backup has no copy of '" + path + "' ('" + copy +
+         "' is missing), which Quilmarch changed. Putting back the other files without it would "
+         "leave a game that does not load. " +
+         Unchanged + "\n\nRestore '" + path +
+         "' from the game's CD, or reinstall the game, then put back the others.";
+}
+
+std::string PutBackFromBackup(const std::vector<std::string>& put_back) {
+  return "Put back " + Listed(put_back) + " from quilmarch-backup: the game has its original " +
+         (put_back.size() == 1 ? "file" : "files") + " again.";
+}
+
 std::string LeftBehind(const platform::FileError& error) {
   return "\n\nA temporary file could not be removed and may be deleted by hand: " + Sentence(error);
 }

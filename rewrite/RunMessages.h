@@ -99,6 +99,21 @@ struct GameFolder {
 };
 std::string InTheWayBox(const std::vector<InTheWay>& found, const GameFolder& game_folder);
 
+// What putting back the originals from the backup tells the player. The question the window
+// asks first.
+inline constexpr const char* RestoreQuestion =
+    "Put back the game's original files from quilmarch-backup?";
+// There is no backup in folder, the game folder.
+std::string NoBackup(const std::string& folder);
+// No file of the game was changed by a run, or none of those that were has a copy (missing,
+// their paths).
+std::string NothingToPutBack(const std::vector<std::string>& missing);
+// Putting back the others would leave the game unloadable: the backup has no copy of path,
+// which a run changed, and the other files depend on it.
+std::string RestoreWouldNotLoad(const std::string& path, const std::string& copy);
+// Every file of put_back holds its original again.
+std::string PutBackFromBackup(const std::vector<std::string>& put_back);
+
 // Names, joined with commas and "and"; of more than five, five and "and N more".
 std::string Listed(const std::vector<std::string>& names);
 

@@ -61,6 +61,8 @@ struct TNativeApplication {
 // Tells the application that Form has closed.
 void FormClosed(const TForm& Form);
 
-// A modal box with Text under Caption and an OK button, over the main window while it shows;
-// returns once it is dismissed, with the keyboard back where it was.
-void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Caption);
+// A modal box with Text under Caption and Buttons, over the main window while it shows; returns
+// the button that dismissed it, with the keyboard back where it was.
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon Icon, const std::string& Text,
+                                    const QString& Caption,
+                                    QMessageBox::StandardButtons Buttons = QMessageBox::Ok);

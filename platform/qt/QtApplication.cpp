@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // Qt keeps references to the arguments for the application's whole life.
@@ -21,6 +24,19 @@ QIcon ProgramIcon() {
     Icon.addFile(Folder.filePath(Name));
   }
   return Icon;
+}
+
+bool Set(const char* Name) {
+  const char* Value = std::getenv(Name);
+  return Value != nullptr && *Value != '\0';
+}
+
+// Qt's debug notes and warnings (a runtime folder it would like, a font it stands in for) are
+// nothing the player can act on; what is critical or fatal still reaches the terminal.
+void QuietMessages(QtMsgType Type, const QMessageLogContext& /*Context*/, const QString& Text) {
+  if (Type == QtCriticalMsg || Type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", Text.toLocal8Bit().constData());
+  }
 }
 
 QString Title() {
@@ -51,6 +67,7 @@ void TApplication::Initialize() {
   }
   std::unique_ptr<TNativeApplication, TNativeApplicationDeleter> Created(new TNativeApplication);
   if (QApplication::instance() == nullptr) {
+    qInstallMessageHandler(QuietMessages);
     Created->OwnApplication = std::make_unique<QApplication>(ArgumentCount, Arguments);
   }
   // Only the main form's closing ends the program, not the last window's.
@@ -65,6 +82,7 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   TForm* Main = MainForm();
   if (Main == nullptr || Native() == nullptr) {
+    EndIfOwnDesktop(); // nothing to show: the program ends now
     return;
   }
   Main->Show();
@@ -93,9 +111,25 @@ void TApplication::ShowException(const std::exception& E) {
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
-  const auto Icon = (Flags & mbIconError) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon;
-  ShowBox(Icon, Text, QString::fromUtf8(Caption));
-  return idOk;
+  const auto Icon = (Flags & mbIconError) != 0      ? QMessageBox::Critical
+                    : (Flags & mbIconQuestion) != 0 ? QMessageBox::Question
+                                                    : QMessageBox::NoIcon;
+  if ((Flags & mbYesNo) == 0) {
+    ShowBox(Icon, Text, QString::fromUtf8(Caption));
+    return idOk;
+  }
+  const auto Answer =
+      ShowBox(Icon, Text, QString::fromUtf8(Caption), QMessageBox::Yes | QMessageBox::No);
+  return Answer == QMessageBox::Yes ? idYes : idNo;
+}
+
+std::string WhyNoDesktop() {
+  // A platform named outright (the tests' offscreen one) needs no display.
+  if (Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) {
+    return "";
+  }
+  return "Quilmarch needs a desktop to show its window: neither DISPLAY nor WAYLAND_DISPLAY is "
+         "set (quilmarch --yes runs without one).";
 }
 
 void ShowMessage(const std::string& Msg) {

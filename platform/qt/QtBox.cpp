@@ -143,11 +143,12 @@ QWidget* MainWindow() {
 
 } // namespace
 
-void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Caption) {
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon Icon, const std::string& Text,
+                                    const QString& Caption, QMessageBox::StandardButtons Buttons) {
   if (QApplication::instance() == nullptr) {
     // No desktop to show it on (Initialize itself failed): the text still reaches the user.
     std::fprintf(stderr, "%s\n", Text.c_str());
-    return;
+    return QMessageBox::NoButton;
   }
   // The window waits as it did before the box: with the keyboard where it was. The window keeps
   // that control even while it is not active, as between two boxes in a row.
@@ -155,15 +156,16 @@ void ShowBox(QMessageBox::Icon Icon, const std::string& Text, const QString& Cap
   const QPointer<QWidget> Focused = Owner != nullptr && Owner->focusWidget() != nullptr
                                         ? Owner->focusWidget()
                                         : QApplication::focusWidget();
-  FittingBox Box(Icon, Caption, QString::fromUtf8(Text), QMessageBox::Ok, Owner);
+  FittingBox Box(Icon, Caption, QString::fromUtf8(Text), Buttons, Owner);
   Box.setTextFormat(Qt::PlainText);
   if (Owner != nullptr) {
     // Before the box hides, which the click or key that dismisses it does right after.
     QObject::connect(&Box, &QMessageBox::buttonClicked, Owner, [Owner] { HandKeyboardTo(*Owner); });
   }
-  Box.exec();
+  const auto Answer = static_cast<QMessageBox::StandardButton>(Box.exec());
   if (Focused != nullptr) {
     Focused->activateWindow();
     Focused->setFocus(Qt::OtherFocusReason);
   }
+  return Answer;
 }

@@ -72,5 +72,6 @@ TNativeApplication& NativeApplication();
 void FormClosed(const TForm& Form);
 
 // A modal message box with Text under Caption (Flags as MessageBoxW takes them), over the main
-// window while it shows; returns once it is dismissed, with the keyboard back where it was.
-void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags);
+// window while it shows; returns the button that dismissed it (IDOK, IDYES, ...), with the
+// keyboard back where it was.
+int ShowBox(const std::string& Text, const std::string& Caption, UINT Flags);

@@ -147,8 +147,13 @@ void TApplication::ShowException(const std::exception& E) {
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
-  ShowBox(Text, Caption, MB_OK | static_cast<UINT>(Flags));
-  return idOk;
+  // The flags have the system's values.
+  const int Answer = ShowBox(Text, Caption, static_cast<UINT>(Flags));
+  return (Flags & mbYesNo) != 0 ? (Answer == IDYES ? idYes : idNo) : idOk;
+}
+
+std::string WhyNoDesktop() {
+  return ""; // Windows has its desktop whenever a program runs
 }
 
 void ShowMessage(const std::string& Msg) {

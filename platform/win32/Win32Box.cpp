@@ -176,17 +176,18 @@ HWND OwnerWindow() {
 
 } // namespace
 
-void ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
+int ShowBox(const std::string& Text, const std::string& Caption, UINT Flags) {
   // The window waits as it did before the box: with the keyboard on the control that had it.
   // Windows gives the activated owner the focus itself, not its control.
   HWND Focused = GetFocus();
   HHOOK Watch = SetWindowsHookExW(WH_CBT, WatchForTheBox, nullptr, GetCurrentThreadId());
-  MessageBoxW(OwnerWindow(), platform::win32::Wide(Text).c_str(),
-              platform::win32::Wide(Caption).c_str(), Flags);
+  const int Answer = MessageBoxW(OwnerWindow(), platform::win32::Wide(Text).c_str(),
+                                 platform::win32::Wide(Caption).c_str(), Flags);
   if (Watch != nullptr) {
     UnhookWindowsHookEx(Watch);
   }
   if (Focused != nullptr && IsWindow(Focused)) {
     SetFocus(Focused);
   }
+  return Answer;
 }

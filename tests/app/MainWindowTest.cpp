@@ -5,9 +5,12 @@
 #include "Fixtures.h"
 #include "Installation.h"
 #include "ModalBoxes.h"
+#include "RunLog.h"
 #include "WindowFixture.h"
 
+#include "Model.h"
 #include "app/Note.h"
+#include "app/Program.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,9 +20,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QTextBlock>
@@ -126,6 +131,10 @@ private slots:
   void missingDataFileKeepsTheWindowAndYesRunsAgain_data();
   void missingDataFileKeepsTheWindowAndYesRunsAgain();
   void completedRunClosesTheWindow();
+  void restoreAsksFirst_data();
+  void restoreAsksFirst();
+  void seededRunMakesTheBytesOfTheCommandLinesRun_data();
+  void seededRunMakesTheBytesOfTheCommandLinesRun();
   void exceptionInARunIsShownAndTheWindowStays();
   void layoutScalesWithTheScreen();
 };
@@ -491,6 +500,92 @@ void MainWindowTest::completedRunClosesTheWindow() {
   QVERIFY(Boxes.Shown().empty());
   const auto Problems = Fixture.Rewritten(Started, Now());
   QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
+}
+
+void MainWindowTest::restoreAsksFirst_data() {
+  QTest::addColumn<int>("Answer");
+  QTest::newRow("Yes") << int(QMessageBox::Yes);
+  QTest::newRow("No") << int(QMessageBox::No);
+  QTest::newRow("Escape") << int(QMessageBox::NoButton);
+}
+
+// quilmarch --restore with the window: the question, and only after "Yes" the originals back,
+// said in a box, and the restore in the run log.
+void MainWindowTest::restoreAsksFirst() {
+  QFETCH(int, Answer);
+  const installation::Files Old = installation::OriginalRelease();
+  const installation::Result Run = installation::Model(Old, 99);
+  WindowFixture Fixture(Run.files);
+  Application->DestroyForms(); // the restore shows no window
+  MainForm = nullptr;
+  CommandLine Line;
+  Line.restore = true;
+  ModalBoxes Boxes;
+  Boxes.AnswerWith(static_cast<QMessageBox::StandardButton>(Answer));
+  QCOMPARE(RunProgram(Line), 0);
+  const installation::Files Now = installation::Read(Fixture.Game());
+  QVERIFY(!Boxes.Shown().empty());
+  QCOMPARE(Boxes.Shown()[0].Text,
+           QStringLiteral("Put back the game's original files from quilmarch-backup?"));
+  QCOMPARE(Boxes.Shown()[0].Buttons, QMessageBox::Yes | QMessageBox::No);
+  if (Answer != QMessageBox::Yes) {
+    QCOMPARE(Boxes.Shown().size(), std::size_t{1});
+    QCOMPARE(installation::FirstDifference(Now, Run.files), std::string());
+    return;
+  }
+  QCOMPARE(Boxes.Shown().size(), std::size_t{2});
+  QVERIFY2(Boxes.Shown()[1].Text.startsWith(QStringLiteral("Put back civilisation.txt, ")),
+           qPrintable(Boxes.Shown()[1].Text));
+  installation::Files Restored = Run.files;
+  for (const std::string& Path : Run.written)
+    Restored[Path] = Old.at(Path);
+  const auto Log = installation::LogProblems(
+      Run.files, Now, installation::Logged(true, "", "", "", int(Run.written.size())));
+  QVERIFY2(Log.empty(), qPrintable(Joined(Log)));
+  QCOMPARE(installation::FirstDifference(installation::WithoutRunLog(Now), Restored),
+           std::string());
+}
+
+void MainWindowTest::seededRunMakesTheBytesOfTheCommandLinesRun_data() {
+  QTest::addColumn<int>("Layout");
+  QTest::newRow("original release") << 0;
+  QTest::newRow("community edition") << 1;
+}
+
+// "Yes" with a seed, and quilmarch --yes with the same seed on a copy of the same game: the same
+// bytes in every file, the run log's time of day aside; both the model's run with that seed.
+void MainWindowTest::seededRunMakesTheBytesOfTheCommandLinesRun() {
+  QFETCH(int, Layout);
+  const installation::Files Game =
+      Layout == 0 ? installation::OriginalRelease() : installation::CommunityEdition();
+  constexpr std::uint32_t Seed = 1798916000;
+  QTemporaryDir Other;
+  installation::Write(Game, Other.path().toStdString());
+  QProcess Program;
+  Program.setWorkingDirectory(Other.path());
+  Program.start(QStringLiteral(QUILMARCH_PROGRAM),
+                {QStringLiteral("--yes"), QStringLiteral("--seed"), QString::number(Seed)});
+  QVERIFY(Program.waitForFinished(60000));
+  QCOMPARE(Program.exitCode(), 0);
+
+  WindowFixture Fixture(Game);
+  ModalBoxes Boxes;
+  MainForm->Seed = Seed;
+  QVERIFY(WindowFixture::RunWith([] { QTest::mouseClick(Yes(), Qt::LeftButton); }));
+  QVERIFY(Boxes.Shown().empty());
+  const auto Problems = Fixture.Rewritten(Seed, Seed);
+  QVERIFY2(Problems.empty(), qPrintable(Joined(Problems)));
+
+  // The log's lines alike from their second field on: all but the time.
+  const auto WithoutTimes = [](installation::Files Files) {
+    std::string& Log = Files.at(installation::RunLogPath);
+    Log = Log.substr(Log.find('\t'));
+    return Files;
+  };
+  const std::string Difference =
+      installation::FirstDifference(WithoutTimes(installation::Read(Fixture.Game())),
+                                    WithoutTimes(installation::Read(Other.path().toStdString())));
+  QVERIFY2(Difference.empty(), Difference.c_str());
 }
 
 void MainWindowTest::exceptionInARunIsShownAndTheWindowStays() {

@@ -47,7 +47,9 @@ void ModalBoxes::Look() {
     QTest::keyClick(Box, Qt::Key_Escape);
   } else if (Ok != nullptr) {
     Ok->click();
+  } else if (QAbstractButton* Chosen = Box->button(Answer)) {
+    Chosen->click();
   } else {
-    Box->reject();
+    QTest::keyClick(Box, Qt::Key_Escape);
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Watches for the modal message boxes a test provokes, records what each showed and dismisses
-// it with its OK button, so that a test can click "Yes" and then look at what appeared.
+// it with its OK button, so that a test can click "Yes" and then look at what appeared. A box
+// without one (a question) gets the answer the test chose: a button, or Escape (NoButton).
 
 #include <QMessageBox>
 #include <QRect>
@@ -31,11 +32,13 @@ public:
   enum class Dismiss { Ok, Escape };
   explicit ModalBoxes(Dismiss How = Dismiss::Ok);
   const std::vector<ShownBox>& Shown() const { return Shown_; }
+  void AnswerWith(QMessageBox::StandardButton Button) { Answer = Button; }
 
 private:
   void Look();
 
   Dismiss How;
   QTimer Poll;
+  QMessageBox::StandardButton Answer = QMessageBox::NoButton;
   std::vector<ShownBox> Shown_;
 };

@@ -63,6 +63,8 @@ private slots:
   void exceptionFromAClickIsShownAndTheLoopGoesOn_data();
   void exceptionFromAClickIsShownAndTheLoopGoesOn();
   void messageBoxesAreModalWithOkOnly();
+  void questionBoxSaysWhichButtonAnswered_data();
+  void questionBoxSaysWhichButtonAnswered();
   void theLongestBoxesFitTheScreen();
   void onlyTheMainFormEndsRun();
   void closeOfAHiddenFormDoesNothing();
@@ -141,6 +143,31 @@ void ToolkitTest::messageBoxesAreModalWithOkOnly() {
 // Every box of a run, however much it has to say, stands on the screen with its OK button, so
 // that the player can read it and dismiss it. tests/app/CMakeLists.txt runs this also on a
 // small screen (QUILMARCH_EXPECTED_SCREEN says which).
+void ToolkitTest::questionBoxSaysWhichButtonAnswered_data() {
+  QTest::addColumn<int>("Button");
+  QTest::addColumn<int>("Answer");
+  QTest::newRow("Yes") << int(QMessageBox::Yes) << idYes;
+  QTest::newRow("No") << int(QMessageBox::No) << idNo;
+  QTest::newRow("Escape") << int(QMessageBox::NoButton) << idNo;
+}
+
+void ToolkitTest::questionBoxSaysWhichButtonAnswered() {
+  QFETCH(int, Button);
+  QFETCH(int, Answer);
+  OwnApplication Own;
+  Own.Form->Show();
+  ModalBoxes Boxes;
+  Boxes.AnswerWith(static_cast<QMessageBox::StandardButton>(Button));
+  QCOMPARE(Application->MessageBox("Put it back?", "Quilmarch", mbYesNo | mbIconQuestion), Answer);
+  const auto& Shown = Boxes.Shown();
+  QCOMPARE(Shown.size(), std::size_t{1});
+  QCOMPARE(Shown[0].Text, QStringLiteral("Put it back?"));
+  QCOMPARE(Shown[0].Title, QStringLiteral("Quilmarch"));
+  QCOMPARE(Shown[0].Icon, QMessageBox::Question);
+  QCOMPARE(Shown[0].Buttons, QMessageBox::Yes | QMessageBox::No);
+  QVERIFY(Shown[0].Modal);
+}
+
 void ToolkitTest::theLongestBoxesFitTheScreen() {
   OwnApplication Own;
   Own.Form->Show();

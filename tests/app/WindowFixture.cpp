@@ -8,13 +8,15 @@
 #include <QTimer>
 #include <QWidget>
 
-WindowFixture::WindowFixture()
+WindowFixture::WindowFixture() : WindowFixture(installation::OriginalRelease()) {}
+
+WindowFixture::WindowFixture(const std::map<std::string, std::string>& Files)
     : Saved(Application), SavedDirectory(std::filesystem::current_path()) {
   Application = &App;
   Application->Initialize();
   Application->CreateForm(MainForm);
-  installation::Write(installation::OriginalRelease(), Before());
-  installation::Write(installation::OriginalRelease(), Game());
+  installation::Write(Files, Before());
+  installation::Write(Files, Game());
   std::filesystem::current_path(Game());
 }
 

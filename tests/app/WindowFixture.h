@@ -11,12 +11,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 class WindowFixture {
 public:
+  // The game is the original release's, or Game (a map of files as tests/installation has them).
   WindowFixture();
+  explicit WindowFixture(const std::map<std::string, std::string>& Game);
   ~WindowFixture();
 
   // The original game (never touched) and the game the program works in (the working directory),

@@ -2,6 +2,7 @@
 
 #include "GameView.h"
 #include "Model.h"
+#include "RunLog.h"
 
 #include <algorithm>
 #include <set>
@@ -9,9 +10,11 @@
 
 namespace installation {
 
-std::vector<std::string> NotRewrittenWithSeed(const Files& before, const Files& after,
+// The run log is judged on its own: its lines hold times no model knows.
+std::vector<std::string> NotRewrittenWithSeed(const Files& logged_before, const Files& logged_after,
                                               std::uint32_t first, std::uint32_t last,
                                               std::uint32_t* seed) {
+  const Files before = WithoutRunLog(logged_before), after = WithoutRunLog(logged_after);
   if (first > last)
     return {"the seed range " + std::to_string(first) + " to " + std::to_string(last) +
             " is empty"};
@@ -28,7 +31,10 @@ std::vector<std::string> NotRewrittenWithSeed(const Files& before, const Files& 
     if (difference.empty()) {
       if (seed)
         *seed = s;
-      return {};
+      return LogProblems(logged_before, logged_after,
+                         Logged(false, std::to_string(s), std::to_string(result.generated),
+                                std::to_string(result.distinct),
+                                static_cast<int>(result.written.size())));
     }
     std::size_t differing = after.size() + result.files.size();
     for (const auto& [path, bytes] : after) {
@@ -49,8 +55,10 @@ std::vector<std::string> NotRewrittenWithSeed(const Files& before, const Files& 
           " makes these files; the nearest, " + nearest};
 }
 
-std::vector<std::string> NotRewritten(const Files& before, const Files& after) {
-  std::vector<std::string> problems;
+std::vector<std::string> NotRewritten(const Files& logged_before, const Files& logged_after) {
+  const Files before = WithoutRunLog(logged_before), after = WithoutRunLog(logged_after);
+  std::vector<std::string> problems =
+      LogProblems(logged_before, logged_after, LogLine{"run", "*", "*", "*", "*"});
   for (const std::string& temporary : Temporaries(after)) {
     if (!before.contains(temporary))
       problems.push_back("a temporary file was left: " + temporary);
@@ -98,9 +106,9 @@ std::vector<std::string> NotRewritten(const Files& before, const Files& after) {
 }
 
 std::vector<std::string> NotUnchanged(const Files& before, const Files& after) {
-  std::vector<std::string> problems;
-  Files rest = after;
-  for (const auto& [path, bytes] : before) {
+  std::vector<std::string> problems = LogProblems(before, after, std::nullopt);
+  Files rest = WithoutRunLog(after);
+  for (const auto& [path, bytes] : WithoutRunLog(before)) {
     const auto now = rest.find(path);
     if (now == rest.end()) {
       problems.push_back("missing: " + path);

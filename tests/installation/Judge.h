@@ -13,6 +13,10 @@
 
 namespace installation {
 
+// The run log (RunLog.h) is judged apart from the other files: the rewritten ones want one run's
+// line added to it, with the seed and the counts where those are known; the unchanged ones want
+// it as it was.
+
 // after is exactly what one run seeded with a number from first to last (both included) makes
 // of before. The program seeds with the clock's seconds since 1970, so the range is the time
 // from its start to its end. seed, when given, receives the seed that makes it.

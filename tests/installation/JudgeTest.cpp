@@ -4,6 +4,7 @@
 #include "Judge.h"
 #include "Fixtures.h"
 #include "Model.h"
+#include "RunLog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,13 @@ namespace {
 
 const std::uint32_t Seed = 1700000000; // a time of day, as the program seeds
 
+// What the program leaves: the model's files and the run's line in the log.
 Files After(const Files& before, std::uint32_t seed = Seed) {
-  return installation::Model(before, seed).files;
+  const installation::Result result = installation::Model(before, seed);
+  return installation::WithLogLine(
+      result.files, installation::Logged(
+                        false, std::to_string(seed), std::to_string(result.generated),
+                        std::to_string(result.distinct), static_cast<int>(result.written.size())));
 }
 
 void Spoil(Files& files, const std::string& path, const std::string& what,
@@ -92,6 +98,47 @@ TEST(Judge, CatchesAWrongResult) {
   }
 }
 
+// The run log: one line for the run, after whatever the log held, its counts the run's.
+TEST(Judge, WantsTheRunsLineInTheLog) {
+  const std::string log = installation::RunLogPath;
+  const std::string line = "2027-01-01T10:00:00Z\t1.0.0\trun\tseed=1\tleaders=8\t"
+                           "personalities=8\tfiles=6\n";
+  struct Case {
+    const char* what;
+    std::string before_log; // none when empty
+    std::function<void(Files&)> spoil;
+    bool structural;
+  };
+  const Case cases[] = {
+      {"no log", "", [&](Files& f) { f.erase(log); }, true},
+      {"two lines", "", [&](Files& f) { f[log] += f[log]; }, true},
+      {"a line without its line end", "", [&](Files& f) { f[log].pop_back(); }, true},
+      {"another seed", "",
+       [&](Files& f) { Spoil(f, log, "seed=" + std::to_string(Seed), "seed=1"); }, false},
+      {"another count of leaders", "",
+       [&](Files& f) { Spoil(f, log, "\tleaders=", "\tleaders=1"); }, false},
+      {"a time not in UTC", "", [&](Files& f) { Spoil(f, log, "07Z", "07+01:00"); }, true},
+      {"a restore's line", "", [&](Files& f) { Spoil(f, log, "\trun\t", "\trestore\t"); }, true},
+      {"the old lines lost", line, [&](Files& f) { f[log].erase(0, line.size()); }, true},
+      {"a torn last line dropped", line + "2027-01",
+       [&](Files& f) { f[log].erase(line.size(), 8); }, true},
+  };
+  for (const Case& c : cases) {
+    Files before = installation::CommunityEdition();
+    if (!c.before_log.empty())
+      before[log] = c.before_log;
+    Files after = After(before);
+    ASSERT_TRUE(installation::NotRewrittenWithSeed(before, after, Seed, Seed).empty()) << c.what;
+    ASSERT_TRUE(installation::NotRewritten(before, after).empty()) << c.what;
+    c.spoil(after);
+    if (HasFatalFailure())
+      return;
+    EXPECT_FALSE(installation::NotRewrittenWithSeed(before, after, Seed - 3, Seed + 3).empty())
+        << c.what;
+    EXPECT_EQ(installation::NotRewritten(before, after).empty(), !c.structural) << c.what;
+  }
+}
+
 TEST(Judge, SaysWhyNoSeedFits) {
   const Files before = installation::CommunityEdition();
   Files after = After(before);
@@ -114,6 +161,7 @@ TEST(Judge, UnchangedMeansEveryFileToTheByte) {
   const Files before = installation::OriginalRelease();
   EXPECT_TRUE(installation::NotUnchanged(before, before).empty());
   const std::function<void(Files&)> spoils[] = {
+      [](Files& f) { f = installation::WithLogLine(f, installation::Logged(true, "", "", "", 3)); },
       [](Files& f) { f["Scenarios/MARCHES/scen0000/german/gamedata/gl_str.txt"] += " "; },
       [](Files& f) { f.erase(installation::EnglishTablePath); },
       [](Files& f) { f["ctp2_data/english/gamedata/~gl_str.txt"] = ""; },

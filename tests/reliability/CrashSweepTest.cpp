@@ -37,10 +37,12 @@ using installation::Files;
 
 constexpr std::uint32_t Seed = 2718281;
 
+// A run, or with what "restore" a restore.
 ChildOutcome RunChild(const fs::path& folder, bool trace = false,
-                      std::optional<std::uint64_t> kill_at = std::nullopt) {
+                      std::optional<std::uint64_t> kill_at = std::nullopt,
+                      const std::string& what = std::to_string(Seed)) {
   ChildOptions options;
-  options.args = {QUILMARCH_RUN_CHILD, folder.string(), std::to_string(Seed)};
+  options.args = {QUILMARCH_RUN_CHILD, folder.string(), what};
   options.trace = trace;
   options.kill_at = kill_at;
   return RunChildProcess(options);
@@ -179,6 +181,70 @@ TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepair
             << " all old, " << mixed << " mixed, " << all_new << " all new, " << with_temporaries
             << " with temporary files\n";
   ::testing::Test::RecordProperty("kill_moments", static_cast<int>(moments.size()));
+}
+
+// A restore killed at every moment, on a game a run changed: every file holds what the run
+// wrote or its original, the game loads at each of those moments wherever it loaded before the
+// run (civilisation.txt goes back first, then personalities.txt, then the tables), and the next
+// restore puts back the rest.
+TEST(CrashSweep, EveryStateOfAKilledRestoreLoadsAndTheNextRestoreFinishes) {
+  const Files old = installation::Enlarged(installation::OriginalRelease(), 64 << 10);
+  const installation::Result run = installation::Model(old, Seed);
+  ASSERT_EQ(run.outcome, installation::Outcome::Completed);
+  const Files& changed = run.files;
+  Files restored = changed;
+  for (const std::string& path : run.written)
+    restored[path] = old.at(path);
+  const installation::Problems playable = installation::Check(old);
+
+  std::vector<long> system_calls;
+  {
+    installation::ScratchFolder folder(InMemory());
+    installation::Write(changed, folder.Path());
+    ChildOutcome counted = RunChild(folder.Path(), true, std::nullopt, "restore");
+    ASSERT_EQ(counted.failure, "") << "tracing the restore failed";
+    ASSERT_TRUE(counted.exited && counted.exit_code == 0) << counted.output;
+    ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), restored), "");
+    system_calls = counted.system_calls;
+  }
+  const std::vector<std::uint64_t> moments = KillMoments(system_calls);
+
+  installation::ScratchFolder original(InMemory());
+  installation::Write(changed, original.Path());
+  int mixed = 0, all_back = 0;
+  for (std::uint64_t moment : moments) {
+    SCOPED_TRACE("killed at system call " + std::to_string(moment) + " of " +
+                 std::to_string(system_calls.size()));
+    installation::ScratchFolder folder(InMemory());
+    Link(changed, original.Path(), folder.Path());
+    ChildOutcome killed = RunChild(folder.Path(), true, moment, "restore");
+    ASSERT_EQ(killed.failure, "");
+    EXPECT_TRUE(killed.signal == SIGKILL || (killed.exited && killed.exit_code == 0))
+        << killed.output;
+
+    const Files now = installation::Read(folder.Path());
+    ASSERT_EQ(installation::NeitherOldNorNew(now, changed, restored), std::vector<std::string>{});
+    EXPECT_EQ(installation::Regressions(playable, installation::Check(now)),
+              std::vector<std::string>{});
+    int back = 0;
+    for (const std::string& path : run.written)
+      back += now.at(path) == old.at(path) ? 1 : 0;
+    mixed += back > 0 && back < static_cast<int>(run.written.size()) ? 1 : 0;
+    all_back += back == static_cast<int>(run.written.size()) ? 1 : 0;
+
+    ChildOutcome repair = RunChild(folder.Path(), false, std::nullopt, "restore");
+    EXPECT_TRUE(repair.exited) << repair.output;
+    EXPECT_TRUE(repair.exit_code == 0 ||
+                repair.output.find("Nothing to put back") != std::string::npos)
+        << repair.output;
+    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), restored), "")
+        << "the next restore did not finish";
+  }
+  EXPECT_GT(mixed, 0);
+  EXPECT_GT(all_back, 0);
+  std::cout << "restore crash sweep: " << moments.size() << " kill moments over "
+            << system_calls.size() << " system calls; " << mixed << " left mixed, " << all_back
+            << " all put back\n";
 }
 
 } // namespace

@@ -274,6 +274,72 @@ TEST(DiskOrder, WhatIsPutBackIsOnTheDiskAndSoAreTheNamesOfItsFolders) {
   }
 }
 
+// A restore on a game that a run changed: each original that goes back is synced through a
+// descriptor of its own before its rename over the game's file, in the order civilisation.txt,
+// personalities.txt, then the tables, each folder that received one is synced after, and only
+// then do the second names go.
+TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
+  for (const Game& each : Games()) {
+    if (each.setup)
+      continue;
+    SCOPED_TRACE(each.name);
+    const installation::Result model = installation::Model(each.files, Seed);
+    ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+    installation::ScratchFolder folder;
+    installation::Write(model.files, folder.Path());
+    ChildOptions options;
+    options.args = {QUILMARCH_RUN_CHILD, folder.Path().string(), "restore"};
+    options.decode = true;
+    const ChildOutcome restore = RunChildProcess(options);
+    ASSERT_EQ(restore.failure, "") << "tracing the restore failed";
+    ASSERT_TRUE(restore.exited && restore.exit_code == 0) << restore.output;
+
+    const fs::path root = fs::canonical(folder.Path());
+    const Judged over_a_data_file = [&](const TracedCall& call) {
+      const Operand* name = call.With(Role::NewName);
+      const std::string path =
+          name ? fs::path(name->path).lexically_relative(root).generic_string() : "";
+      return std::find(model.written.begin(), model.written.end(), path) != model.written.end();
+    };
+    std::vector<std::string> put_back;
+    for (const TracedCall& call : restore.calls) {
+      if (call.Succeeded() && over_a_data_file(call))
+        put_back.push_back(
+            fs::path(call.With(Role::NewName)->path).lexically_relative(root).generic_string());
+    }
+    EXPECT_EQ(put_back, model.written) << "each file goes back once, civilisation.txt first";
+    EXPECT_EQ(InGame(NamedBeforeSynced(restore.calls, over_a_data_file), root),
+              std::vector<std::string>{});
+    EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(restore.calls, over_a_data_file), root),
+              std::vector<std::string>{});
+    // Each step's folder on the disk before the next step: civilisation.txt's before
+    // personalities.txt goes back, personalities.txt's before the first table does.
+    std::vector<std::size_t> renames;
+    for (std::size_t i = 0; i < restore.calls.size(); ++i) {
+      if (restore.calls[i].Succeeded() && over_a_data_file(restore.calls[i]))
+        renames.push_back(i);
+    }
+    ASSERT_EQ(renames.size(), model.written.size());
+    for (std::size_t step = 0; step < 2; ++step) {
+      const std::string folder =
+          (root / fs::path(model.written[step]).parent_path()).lexically_normal().string();
+      const bool synced =
+          std::any_of(restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step]),
+                      restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step + 1]),
+                      [&](const TracedCall& call) {
+                        const Operand* synced_one = call.With(Role::Syncs);
+                        return call.Succeeded() && synced_one &&
+                               fs::path(synced_one->path).lexically_normal().string() == folder;
+                      });
+      EXPECT_TRUE(synced) << folder << " is not synced before " << model.written[step + 1]
+                          << " goes back";
+    }
+    // The second names of the files put back go only once the renames are on the disk.
+    EXPECT_EQ(InGame(RemovedBeforeFoldersSynced(restore.calls, over_a_data_file), root),
+              std::vector<std::string>{});
+  }
+}
+
 // The judges on traces made by hand: what the runs above cannot show, such as a sync the
 // system refused.
 TracedCall Call(const char* name, std::vector<Operand> operands, std::int64_t result = 0) {

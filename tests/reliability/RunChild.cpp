@@ -1,9 +1,10 @@
 // The run in a process of its own, for the reliability tests that kill it, limit it or run it
 // as another user:
 //
-//   quilmarch_run_child <game folder> <seed> [<operation> <n> <how>]...
+//   quilmarch_run_child <game folder> <seed>|restore [<operation> <n> <how>]...
 //   <how>: signal|SIGTERM|SIGINT|SIGHUP|hold|fail|unsupported
 //
+// ("restore": the originals put back from the backup instead of a run, said the same way.)
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
 // ended with an error box, 2 when it ended showing neither, 3 on a bad command line.
@@ -19,7 +20,9 @@
 #include "StdoutHost.h"
 
 #include "platform/FileFaults.h"
+#include "rewrite/Restore.h"
 #include "rewrite/Run.h"
+#include "rewrite/RunMessages.h"
 
 #include <csignal>
 #include <cstdio>
@@ -93,14 +96,23 @@ int main(int argc, char** argv) {
   for (int i = 3; arranged && i < argc; i += 3)
     arranged = Arrange(argv[i], argv[i + 1], argv[i + 2]);
   if (!arranged || chdir(argv[1]) != 0) {
-    std::fputs("usage: quilmarch_run_child <game folder> <seed> "
+    std::fputs("usage: quilmarch_run_child <game folder> <seed>|restore "
                "[<operation> <n> signal|SIGTERM|SIGINT|SIGHUP|hold|fail|unsupported]...\n",
                stderr);
     return 3;
   }
+  const bool restore = std::strcmp(argv[2], "restore") == 0;
   auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
   StdoutHost host;
   sched_yield(); // the start mark a tracing parent counts from (ChildProcess.h)
-  RandomizationRun(host, seed);
+  if (!restore) {
+    RandomizationRun(host, seed);
+  } else {
+    const RestoreReport report = RestoreOriginals();
+    if (report.stop)
+      host.ErrorBox(*report.stop, messages::ErrorCaption);
+    if (report.completed)
+      host.CloseMainWindow();
+  }
   return host.ExitCode();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Watches the modal message box a test provokes on its own thread: another thread waits for the
-// box, reads what it shows and where it stands, and dismisses it with its OK button.
+// box, reads what it shows and where it stands, and dismisses it with its OK button (or the
+// button a test names: IDYES, IDNO).
 
 #include "WindowText.h"
 
@@ -24,17 +25,19 @@ struct SeenBox {
   // of its monitor, all on the screen.
   RECT Frame{};
   RECT Ok{};
-  RECT IconPlace{}; // empty without an icon
+  RECT IconPlace{};         // empty without an icon
+  std::vector<int> Buttons; // their IDs: IDOK, IDYES, IDNO
   RECT WorkArea{};
 };
 
 // Runs Action, which is to show one modal message box on this thread, and returns what the
 // box showed; Seen stays false when none came within 20 seconds. by_escape: the box is
-// dismissed with the Escape key pressed on its OK button instead of the button's command.
-inline SeenBox WhileBoxShows(const std::function<void()>& Action, bool by_escape = false) {
+// dismissed with the Escape key pressed on its OK button instead of with Answer.
+inline SeenBox WhileBoxShows(const std::function<void()>& Action, int Answer = IDOK,
+                             bool by_escape = false) {
   SeenBox Box;
   const DWORD Thread = GetCurrentThreadId();
-  std::thread Watcher([&Box, Thread, by_escape] {
+  std::thread Watcher([&Box, Thread, Answer, by_escape] {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < Deadline) {
       HWND Found = nullptr;
@@ -60,9 +63,12 @@ inline SeenBox WhileBoxShows(const std::function<void()>& Action, bool by_escape
         HWND Ok = nullptr;
         for (HWND Child = GetWindow(Found, GW_CHILD); Child != nullptr;
              Child = GetWindow(Child, GW_HWNDNEXT)) {
-          if (ClassOf(Child) == "Button" && GetDlgCtrlID(Child) == IDOK) {
-            GetWindowRect(Child, &Box.Ok);
-            Ok = Child;
+          if (ClassOf(Child) == "Button") {
+            Box.Buttons.push_back(GetDlgCtrlID(Child));
+            if (GetDlgCtrlID(Child) == IDOK) {
+              GetWindowRect(Child, &Box.Ok);
+              Ok = Child;
+            }
           }
           if (ClassOf(Child) == "Edit" && IsWindowVisible(Child)) {
             // The text in a scrolling area, where the box would not fit the screen otherwise.
@@ -86,7 +92,7 @@ inline SeenBox WhileBoxShows(const std::function<void()>& Action, bool by_escape
           const LPARAM Down = 1 | (MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16);
           PostMessageA(Ok, WM_KEYDOWN, VK_ESCAPE, Down);
         } else {
-          PostMessageA(Found, WM_COMMAND, IDOK, 0);
+          PostMessageA(Found, WM_COMMAND, static_cast<WPARAM>(Answer), 0);
         }
         return;
       }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(Win32Ui, EscapeThatClosedABoxDoesNotReachTheForm) {
   Form->OnEscape = [&Escapes](TObject*) { ++Escapes; };
   const SeenBox Seen = WhileBoxShows(
       [] { Application->MessageBox("File 'gl_str.txt' not found", "Error", mbIconError); },
-      /*by_escape=*/true);
+      IDOK, /*by_escape=*/true);
   ASSERT_TRUE(Seen.Seen);
   Pump();
   // The key is still down when the box has gone: it repeats into the window.
@@ -381,6 +382,24 @@ TEST_F(Win32Ui, MessageBoxesAreModalOverTheMainWindow) {
   EXPECT_EQ(Plain.Owner, Window(*Form));
   EXPECT_EQ(Plain.Icon, nullptr);
   EXPECT_TRUE(Form->Visible());
+}
+
+// The question box: Yes and No, and the answer the player gave.
+TEST_F(Win32Ui, QuestionBoxSaysWhichButtonAnswered) {
+  for (const auto& [Button, Answer] : {std::pair{IDYES, idYes}, std::pair{IDNO, idNo}}) {
+    int Answered = 0;
+    const SeenBox Box = WhileBoxShows(
+        [&Answered] {
+          Answered = Application->MessageBox("Put it back?", "Quilmarch", mbYesNo | mbIconQuestion);
+        },
+        Button);
+    ASSERT_TRUE(Box.Seen);
+    EXPECT_EQ(Answered, Answer) << "answered with " << Button;
+    EXPECT_EQ(Box.Caption, "Quilmarch");
+    EXPECT_EQ(Box.Texts, std::vector<std::string>{"Put it back?"});
+    EXPECT_EQ(Box.Buttons, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(Box.Icon, LoadIconA(nullptr, IDI_QUESTION));
+  }
 }
 
 } // namespace

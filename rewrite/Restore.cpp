@@ -1,0 +1,176 @@
+#include "rewrite/Restore.h"
+
+#include "personality/PersonalityName.h"
+#include "platform/File.h"
+#include "platform/Folder.h"
+#include "platform/Lock.h"
+#include "rewrite/Backup.h"
+#include "rewrite/Commit.h"
+#include "rewrite/Copy.h"
+#include "rewrite/RunMessages.h"
+#include "rewrite/Scan.h"
+#include "rewrite/TempFile.h"
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+using platform::FileError;
+
+RestoreReport Stopped(const std::string& why) {
+  RestoreReport report;
+  report.stop = why;
+  return report;
+}
+
+constexpr std::string_view Prefix = "PERSONALITY_";
+constexpr std::string_view DescriptionSuffix = "_DESCRIPTION";
+
+// The file names a personality that a run gives: in a leader entry, as a record's name, or as
+// a description key. That tells a file a run changed from the game's own. Stops on a read that
+// fails.
+Stop NamesGenerated(const std::string& path, bool* generated) {
+  *generated = false;
+  FileError error;
+  platform::FileHandle file = platform::FileOpen(path, 0, &error);
+  if (!file)
+    return messages::NothingChanged(error);
+  Cursor reader(*file);
+  for (int c = reader.Peek(); c >= 0 && !*generated; c = reader.Peek()) {
+    if (!reader.LooksAt(Prefix)) {
+      reader.Skip();
+      continue;
+    }
+    reader.Skip(Prefix.size());
+    std::string name = TakeName(reader);
+    if (name.size() > DescriptionSuffix.size() && name.ends_with(DescriptionSuffix))
+      name.resize(name.size() - DescriptionSuffix.size());
+    *generated = IsPersonalityName(name);
+  }
+  if (file->Error())
+    return messages::NothingChanged(*file->Error());
+  return std::nullopt;
+}
+
+struct Plan {
+  std::vector<const GameFile*> back;    // changed, with an original copy: in restore order
+  std::vector<const GameFile*> missing; // changed, without one
+  std::vector<const GameFile*> rest;    // as they are
+};
+
+bool Among(const std::vector<const GameFile*>& files, const GameFile& file) {
+  for (const GameFile* each : files)
+    if (each == &file)
+      return true;
+  return false;
+}
+
+Stop Survey(const Installation& installation, Plan* plan) {
+  std::vector<const GameFile*> files = {&installation.civilisation, &installation.personalities,
+                                        &installation.english};
+  for (const GameFile& table : installation.tables)
+    files.push_back(&table);
+  for (const GameFile* file : files) {
+    if (!platform::FileExists(file->path))
+      continue;
+    bool changed = false;
+    if (Stop stop = NamesGenerated(file->path, &changed))
+      return stop;
+    if (!changed) {
+      plan->rest.push_back(file);
+      continue;
+    }
+    // A copy that a run changed is no original: putting it back would undo nothing.
+    const std::string copy = KeptCopyOf(file->path);
+    bool copy_changed = false;
+    if (!copy.empty())
+      if (Stop stop = NamesGenerated(copy, &copy_changed))
+        return stop;
+    (copy.empty() || copy_changed ? plan->missing : plan->back).push_back(file);
+  }
+  return std::nullopt;
+}
+
+// The game loads what is left when no leader names a personality that personalities.txt lacks
+// and no record's description is missing from a table: a civilisation.txt that keeps the new
+// names needs personalities.txt to keep the new records, and that one every table to keep the
+// new descriptions.
+Stop LeftLoadable(const Installation& installation, const Plan& plan) {
+  const auto refuse = [](const GameFile& file) {
+    return messages::RestoreWouldNotLoad(file.path, CopyPathOf(file.path));
+  };
+  if (Among(plan.missing, installation.civilisation) &&
+      Among(plan.back, installation.personalities))
+    return refuse(installation.civilisation);
+  if (Among(plan.missing, installation.personalities)) {
+    for (const GameFile* file : plan.back)
+      if (file != &installation.civilisation)
+        return refuse(installation.personalities);
+  }
+  return std::nullopt;
+}
+
+RestoreReport Locked() {
+  std::unique_ptr<platform::Lock> lock;
+  if (Stop stop = TakeRunLock(&lock))
+    return Stopped(*stop);
+  Installation installation = Installation::Main();
+  if (Stop stop = FindTables(installation))
+    return Stopped(*stop);
+  Plan plan;
+  if (Stop stop = Survey(installation, &plan))
+    return Stopped(*stop);
+  if (Stop stop = LeftLoadable(installation, plan))
+    return Stopped(*stop);
+  // A restore or run that was ended may have left the new version or the second name of a file
+  // that stays as it is: nobody's now, under the lock. The commit sees to those of the others.
+  for (const GameFile* file : plan.rest) {
+    for (const std::string* left : {&file->temp_path, &file->old_path}) {
+      FileError ignored; // what stays is harmless; a later restore or run tries again
+      platform::DeleteFile(*left, &ignored, /*missing_ok=*/true);
+    }
+  }
+  if (plan.back.empty()) {
+    std::vector<std::string> missing;
+    for (const GameFile* file : plan.missing)
+      missing.push_back(file->path);
+    return Stopped(messages::NothingToPutBack(missing));
+  }
+
+  std::vector<std::unique_ptr<TempFile>> temps;
+  std::vector<Replacing> replacing;
+  RestoreReport report;
+  for (const GameFile* file : plan.back) {
+    FileError error;
+    std::unique_ptr<TempFile> temp = TempFile::Create(file->temp_path, file->path, &error);
+    if (!temp)
+      return Stopped(messages::NothingChanged(error));
+    // The game's file as the player keeps it: its permissions and owner.
+    if (!CopyInto(CopyPathOf(file->path), temp->Stream(), &error))
+      return Stopped(messages::NothingChanged(error));
+    platform::TakeAttributes(temp->Stream(), file->path, file->path);
+    if (!temp->Finish(&error))
+      return Stopped(messages::NothingChanged(error));
+    // Each step on the disk before the next: the game's file that names what the next removes.
+    const bool step_ends =
+        file == &installation.civilisation || file == &installation.personalities;
+    replacing.push_back({file, temp.get(), step_ends});
+    temps.push_back(std::move(temp));
+    report.put_back.push_back(file->shown);
+  }
+  const Committed committed = Commit(replacing);
+  report.stop = committed.stop;
+  report.completed = committed.completed;
+  return report;
+}
+
+} // namespace
+
+RestoreReport RestoreOriginals() {
+  if (IsBackupFolder(platform::CurrentFolder()))
+    return Stopped(messages::InBackupFolder());
+  if (platform::EntryAt(BackupFolderName) != platform::Entry::Folder)
+    return Stopped(messages::NoBackup(platform::CurrentFolder()));
+  return Locked();
+}
