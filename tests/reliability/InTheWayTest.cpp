@@ -114,8 +114,9 @@ TEST(InTheWay, ACopyFromACdIsToldInOneBoxAndOneFixClearsTheWay) {
     ASSERT_EQ(fixed.exit_code, 0) << fixed.output;
     const ChildOutcome run = folder.Run();
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(installation::NotRewritten(before, installation::Read(folder.Game())),
-              std::vector<std::string>{});
+    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Game()),
+                                            installation::Model(before, Seed).files),
+              "");
   }
 }
 
@@ -164,8 +165,9 @@ TEST(InTheWay, AnotherUsersFilesAreToldWithTheirOwnerAndHowToGiveThemBack) {
     ASSERT_EQ(std::system(("chown -R nobody '" + folder.Game().string() + "'").c_str()), 0);
     const ChildOutcome run = folder.Run();
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(installation::NotRewritten(before, installation::Read(folder.Game())),
-              std::vector<std::string>{});
+    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Game()),
+                                            installation::Model(before, Seed).files),
+              "");
   }
 }
 
