@@ -92,13 +92,18 @@ bool HoldsGeneratedDescription(File& table) {
 } // namespace
 
 bool IsOriginal(const GameFile& file, bool* original, platform::FileError* error) {
-  platform::FileHandle data = platform::FileOpen(file.path, 0, error);
+  return IsOriginal(file.path, file.name, original, error);
+}
+
+bool IsOriginal(const std::string& path, const std::string& name, bool* original,
+                platform::FileError* error) {
+  platform::FileHandle data = platform::FileOpen(path, 0, error);
   if (!data)
     return false;
   bool changed = false;
-  if (file.name == "civilisation.txt")
+  if (name == "civilisation.txt")
     changed = NamesGeneratedPersonality(*data);
-  else if (file.name == "personalities.txt")
+  else if (name == "personalities.txt")
     changed = HoldsGeneratedRecord(*data);
   else
     changed = HoldsGeneratedDescription(*data);

@@ -10,3 +10,7 @@
 
 // Reads file through and sets *original. False, with error filled, when it cannot be read.
 bool IsOriginal(const GameFile& file, bool* original, platform::FileError* error);
+// The same of the file at path that holds what a game file of the name holds (its copy in the
+// backup, say).
+bool IsOriginal(const std::string& path, const std::string& name, bool* original,
+                platform::FileError* error);
