@@ -1,5 +1,5 @@
 # The players' package of the platform the program is built for (scripts/package builds both):
-# on Windows quilmarch-<version>-win64.zip, the program beside a README.txt with the CR LF line
+# on Windows quilmarch-<version>-win32.zip, the program beside a README.txt with the CR LF line
 # ends that Notepad has always shown; elsewhere the Debian package quilmarch_<version>_amd64.deb,
 # the program in /usr/bin and its readme and copyright in /usr/share/doc/quilmarch. Neither has
 # a menu entry: the program works on the folder it is started in, and started from a menu it
@@ -25,7 +25,7 @@ if(WIN32)
   install(FILES ${QUILMARCH_PLAYER_README} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME quilmarch-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_FILE_NAME quilmarch-${PROJECT_VERSION}-win32)
 else()
   set(QUILMARCH_PLAYER_README ${PROJECT_BINARY_DIR}/README)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-debian.in ${QUILMARCH_PLAYER_README}

@@ -26,9 +26,10 @@ bool FaceInstalled(const char* Face) {
   SetFace(Wanted, Face);
   bool Found = false;
   HDC Screen = GetDC(nullptr);
+  // Windows calls it back with its own convention (CALLBACK), which on 32-bit x86 is not C++'s.
   EnumFontFamiliesExW(
       Screen, &Wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Found) -> int {
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM Found) CALLBACK -> int {
         *reinterpret_cast<bool*>(Found) = true;
         return 0;
       },

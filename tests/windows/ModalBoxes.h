@@ -43,7 +43,7 @@ inline SeenBox WhileBoxShows(const std::function<void()>& Action, int Answer = I
       HWND Found = nullptr;
       EnumThreadWindows(
           Thread,
-          [](HWND Window, LPARAM Found) -> BOOL {
+          [](HWND Window, LPARAM Found) CALLBACK -> BOOL {
             if (IsWindowVisible(Window) && ClassOf(Window) == "#32770") {
               *reinterpret_cast<HWND*>(Found) = Window;
               return FALSE;

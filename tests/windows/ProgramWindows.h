@@ -19,7 +19,7 @@ inline HWND WindowOf(DWORD process, const std::string& class_name) {
     HWND found = nullptr;
   } search{process, class_name};
   EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto& s = *reinterpret_cast<Search*>(data);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
@@ -38,7 +38,7 @@ inline std::string ControlTexts(HWND window) {
   std::string texts;
   EnumChildWindows(
       window,
-      [](HWND control, LPARAM data) -> BOOL {
+      [](HWND control, LPARAM data) CALLBACK -> BOOL {
         *reinterpret_cast<std::string*>(data) += TextOf(control) + "\n";
         return TRUE;
       },

@@ -321,7 +321,7 @@ TEST_F(Win32Ui, ClosingFromTheFrameClosesTheWindowAndEndsRun) {
   // Run shows the main form again and runs until it closes; the frame's close comes first.
   bool TimedOut = false;
   static bool* TimedOutFlag = &TimedOut;
-  const UINT_PTR Watchdog = SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) {
+  const UINT_PTR Watchdog = SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
     *TimedOutFlag = true;
     PostQuitMessage(1);
   });

@@ -12,6 +12,7 @@ keeper_pid=
 start_wine_prefix() {
   own_prefix=$1
   export WINEPREFIX=$1
+  # 64-bit, as most players' Windows is: it runs the 32-bit program with Wine's 32-bit half.
   export WINEARCH=win64
   export WINEDEBUG=-all
   # Wine gives the Linux files their names in the locale's encoding: only UTF-8 holds every
