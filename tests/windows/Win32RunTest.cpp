@@ -144,7 +144,9 @@ TEST_F(Win32Run, ACopyFromACdIsToldInOneBoxAndOneFixClearsTheWay) {
   RecordingHost again;
   RandomizationRun(again, kSeed);
   EXPECT_TRUE(again.Closed()) << again.OnlyError();
-  EXPECT_EQ(installation::NotRewritten(old, folder.Now()), std::vector<std::string>{});
+  // The run log is the program's, not the run's: the model says what the run leaves.
+  EXPECT_EQ(installation::FirstDifference(folder.Now(), installation::Model(old, kSeed).files),
+            "");
 }
 
 // The attributes a player or Windows set on a data file that say something about it.
