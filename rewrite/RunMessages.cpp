@@ -200,8 +200,9 @@ std::string InTheWayBecause(const std::vector<InTheWay>& found, Blocking cause,
       return text + "The game folder itself belongs to " + game.owner + ": run Quilmarch as " +
              game.owner +
              ", or copy the game folder to a place of your own and run Quilmarch there.";
-    return text + "Give " + (several ? "them" : "it") + " to the game folder's owner (sudo chown -R " +
-           game.owner + " " + folder + "), then press Yes again.";
+    return text + "Give " + (several ? "them" : "it") +
+           " to the game folder's owner (sudo chown -R " + game.owner + " " + folder +
+           "), then press Yes again.";
   }
   case Blocking::ReadOnlyDisk:
     return these + (several ? "are" : "is") + " on a disk that cannot be written, such as a CD: " +

@@ -134,7 +134,9 @@ TEST(InTheWay, AnotherUsersFilesAreToldWithTheirOwnerAndHowToGiveThemBack) {
   const Case cases[] = {
       {"a table and a folder", {german + "/gl_str.txt", german, installation::PersonalitiesPath},
        "to the game folder's owner (sudo chown -R nobody '"},
-      {"the game folder itself", {"."}, "The game folder itself belongs to root: run Quilmarch as root, or copy the game folder"},
+      {"the game folder itself",
+       {"."},
+       "The game folder itself belongs to root: run Quilmarch as root, or copy the game folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
