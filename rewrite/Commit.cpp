@@ -6,16 +6,31 @@
 #include "rewrite/RunMessages.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <optional>
 
 namespace {
 
 using platform::FileError;
 
+// The steps of a commit that replaces what is named first. A file holding anything else (the
+// run reads strategies.txt only) would go last.
+constexpr std::array<Holds, 3> NamedFirstSteps = {Holds::Descriptions, Holds::Personalities,
+                                                  Holds::Leaders};
+
+std::size_t StepOf(Holds holds, Direction direction) {
+  const auto at = static_cast<std::size_t>(
+      std::find(NamedFirstSteps.begin(), NamedFirstSteps.end(), holds) - NamedFirstSteps.begin());
+  if (at == NamedFirstSteps.size() || direction == Direction::NamedFirst)
+    return at;
+  return NamedFirstSteps.size() - 1 - at;
+}
+
 struct Entry {
   const GameFile* file = nullptr;
   TempFile* temp = nullptr;
-  bool step_ends = false;
+  std::size_t step = 0;
   bool old_named = false; // its old name stands beside it
   // A copy at the old name, not a second name of the file itself: open while the commit lasts,
   // so that it can be synced before it is put back (Windows syncs only files open for writing).
@@ -25,15 +40,21 @@ struct Entry {
 
 class Committing {
 public:
-  explicit Committing(const std::vector<Replacing>& files) {
+  Committing(const std::vector<Replacing>& files, Direction direction) {
     entries_.reserve(files.size());
-    for (const Replacing& file : files)
-      entries_.push_back({file.file, file.temp, file.step_ends, false, nullptr, false});
+    // Step by step, each in the order given (no sort: one that buffers would allocate).
+    for (std::size_t step = 0; step <= NamedFirstSteps.size(); ++step) {
+      for (const Replacing& file : files) {
+        if (StepOf(file.file->holds, direction) == step)
+          entries_.push_back({file.file, file.temp, step, false, nullptr, false});
+      }
+    }
     // Nothing is allocated between the first replace and the last, but to tell what failed.
     folders_.reserve(files.size());
   }
   // Should an exception (memory running out) end the commit halfway, what was replaced is put
-  // back all the same, and what the commit made is removed.
+  // back all the same, and what the commit made is removed. A request to end waits for that:
+  // the holder is a member, let go only after this has run.
   ~Committing();
 
   Committed Run();
@@ -43,30 +64,45 @@ public:
 private:
   bool PutBack(Entry& entry, FileError* error);
   bool NameOld(Entry& entry, FileError* error);
-  Committed PutBack(std::size_t failed, const FileError& error);
-  // Every folder that received a rename, each once; the first failure.
-  Stop SyncFolders();
+  Committed PutBack(const FileError& error);
+  // Puts back what was replaced, the last step first, each step's folders synced before the
+  // next step is put back. A step that cannot be put back whole ends it: what it keeps new
+  // needs the new versions of the steps before it. The first failure goes to trouble; returns
+  // what the player must hear should a folder not be synced.
+  Stop PutBackAll(FileError* trouble);
+  // Syncs every folder in folders_, once each, and empties it; false, with the first failure
+  // in error, when one could not be synced.
+  bool SyncFolders(FileError* error);
+  void AddFolder(const Entry& entry);
   // Removes the old names still standing and the new versions not kept; what the player must
   // hear about one that could not be removed.
   std::string Tidy();
 
-  std::vector<Entry> entries_;
-  std::vector<std::string> folders_; // that received a rename, in order
-  bool over_ = false;                // Run returned
+  std::optional<platform::EndRequestsHeld> held_;
+  std::vector<Entry> entries_;              // by step
+  std::vector<const std::string*> folders_; // of one step, that received a rename
+  bool over_ = false;                       // Run returned
 };
 
 Committing::~Committing() {
   if (over_)
     return;
   try {
+    FileError ignored;
+    // Every file new: the run is done, as it is when Run returns.
     const bool every = std::all_of(entries_.begin(), entries_.end(),
                                    [](const Entry& entry) { return entry.replaced; });
-    for (std::size_t i = entries_.size(); !every && i-- > 0;) {
-      FileError ignored;
-      if (entries_[i].replaced)
-        PutBack(entries_[i], &ignored);
+    if (!every)
+      PutBackAll(&ignored);
+    SyncFolders(&ignored);
+    for (Entry& entry : entries_) {
+      // Still new after putting back stopped: its old version stays under its old name, as a
+      // crash leaves it.
+      if (!every && entry.replaced) {
+        entry.old_copy.reset();
+        entry.old_named = false;
+      }
     }
-    SyncFolders();
     Tidy();
   } catch (...) {
     // Memory is gone: whatever is left is what a crash leaves, which the next run repairs.
@@ -100,15 +136,25 @@ bool Committing::NameOld(Entry& entry, FileError* error) {
   return true;
 }
 
-Stop Committing::SyncFolders() {
+bool Committing::SyncFolders(FileError* error) {
   // Every folder is tried, whatever an earlier one reported: each makes its renames last.
-  Stop trouble;
-  for (const std::string& folder : folders_) {
-    FileError error;
-    if (!platform::SyncFolder(folder, &error) && !trouble)
-      trouble = messages::NotDurable(error);
+  bool synced = true;
+  for (const std::string* folder : folders_) {
+    FileError why;
+    if (!platform::SyncFolder(*folder, &why) && synced) {
+      *error = why;
+      synced = false;
+    }
   }
-  return trouble;
+  folders_.clear();
+  return synced;
+}
+
+void Committing::AddFolder(const Entry& entry) {
+  const std::string* folder = &entry.file->folder;
+  if (std::none_of(folders_.begin(), folders_.end(),
+                   [folder](const std::string* added) { return *added == *folder; }))
+    folders_.push_back(folder);
 }
 
 std::string Committing::Tidy() {
@@ -146,20 +192,42 @@ bool Committing::PutBack(Entry& entry, FileError* error) {
   return true;
 }
 
-Committed Committing::PutBack(std::size_t failed, const FileError& error) {
-  // In reverse order, each by renaming its old name over it.
-  std::vector<std::string> still_new;
-  FileError trouble;
-  for (std::size_t i = failed; i-- > 0;) {
-    Entry& entry = entries_[i];
-    FileError why;
-    if (PutBack(entry, &why))
-      continue;
-    if (still_new.empty())
-      trouble = why;
-    still_new.insert(still_new.begin(), entry.file->shown);
+Stop Committing::PutBackAll(FileError* trouble) {
+  Stop not_durable;
+  bool failed = false;
+  for (std::size_t end = entries_.size(); end > 0 && !failed;) {
+    const std::size_t step = entries_[end - 1].step;
+    std::size_t begin = end;
+    while (begin > 0 && entries_[begin - 1].step == step)
+      --begin;
+    for (std::size_t i = end; i-- > begin;) {
+      Entry& entry = entries_[i];
+      if (!entry.replaced)
+        continue;
+      FileError why;
+      if (PutBack(entry, &why)) {
+        AddFolder(entry);
+        continue;
+      }
+      if (!failed)
+        *trouble = why;
+      failed = true;
+    }
+    if (FileError why; !SyncFolders(&why) && !not_durable)
+      not_durable = messages::NotDurable(why);
+    end = begin;
   }
-  const Stop not_durable = SyncFolders();
+  return not_durable;
+}
+
+Committed Committing::PutBack(const FileError& error) {
+  FileError trouble;
+  const Stop not_durable = PutBackAll(&trouble);
+  std::vector<std::string> still_new;
+  for (const Entry& entry : entries_) {
+    if (entry.replaced)
+      still_new.push_back(entry.file->shown);
+  }
   if (still_new.empty()) {
     const std::string left = Tidy();
     return {messages::PutBack(error, not_durable.has_value()) + left, false};
@@ -186,32 +254,31 @@ Committed Committing::PutBack(std::size_t failed, const FileError& error) {
 }
 
 Committed Committing::Run() {
-  const platform::EndRequestsHeld held;
+  held_.emplace();
   FileError error;
-  Stop step_not_durable; // a sync between two steps that the system could not confirm
   for (Entry& entry : entries_) {
     if (!NameOld(entry, &error))
       return {messages::NothingChanged(error) + Tidy(), false};
   }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
+    // A step's renames are on the disk before the next step's begin: unconfirmed, a power cut
+    // could keep a later step without this one, and what was replaced goes back.
+    if (i > 0 && entry.step != entries_[i - 1].step && !SyncFolders(&error))
+      return PutBack(error);
     if (!entry.temp->Keep(&error)) {
       if (i == 0)
         return {messages::NothingChanged(error) + Tidy(), false};
-      return PutBack(i, error);
+      folders_.clear();
+      return PutBack(error);
     }
     entry.replaced = true;
-    if (std::find(folders_.begin(), folders_.end(), entry.file->folder) == folders_.end())
-      folders_.push_back(entry.file->folder);
-    if (entry.step_ends && i + 1 < entries_.size()) {
-      if (Stop trouble = SyncFolders(); trouble && !step_not_durable)
-        step_not_durable = trouble;
-    }
+    AddFolder(entry);
   }
   // Every file new: the run is done, whatever the system could not confirm.
-  Stop not_durable = SyncFolders();
-  if (step_not_durable)
-    not_durable = step_not_durable;
+  Stop not_durable;
+  if (!SyncFolders(&error))
+    not_durable = messages::NotDurable(error);
   const std::string left = Tidy();
   if (not_durable)
     return {*not_durable + left, true};
@@ -222,8 +289,8 @@ Committed Committing::Run() {
 
 } // namespace
 
-Committed Commit(const std::vector<Replacing>& files) {
-  Committing committing(files);
+Committed Commit(const std::vector<Replacing>& files, Direction direction) {
+  Committing committing(files, direction);
   Committed committed = committing.Run();
   committing.Over();
   return committed;

@@ -8,7 +8,13 @@
 // fails too do new and old files stand side by side, as after a crash; the next run repairs
 // that, since it makes every file anew from whatever it finds.
 //
-// A request to end the program waits from the first second name to the last removal.
+// The files are replaced in steps, by what they hold, and the folders of one step are synced
+// before the next begins, so that a power cut too keeps the steps in order: whatever moment a
+// run is ended at, each file the game reads next to another is one that loads with it. Putting
+// back takes the steps the other way.
+//
+// A request to end the program waits from the first second name to the last removal, putting
+// back included.
 
 #include "rewrite/Installation.h"
 #include "rewrite/TempFile.h"
@@ -20,9 +26,6 @@
 struct Replacing {
   const GameFile* file = nullptr;
   TempFile* temp = nullptr;
-  // Once it is replaced, the folders of the files replaced so far are synced before the next
-  // file is: what the next one needs is then on the disk before it, whatever a power cut keeps.
-  bool step_ends = false;
 };
 
 struct Committed {
@@ -30,6 +33,19 @@ struct Committed {
   bool completed = false; // every file is new
 };
 
-// Replaces every file by its new version, in order. Leaves every TempFile done: kept, removed,
-// or kept in place where the player is told to use it.
-Committed Commit(const std::vector<Replacing>& files);
+// The order of the steps.
+enum class Direction {
+  // The descriptions, then personalities.txt, then civilisation.txt: what is named is replaced
+  // before what names it. For new versions that name only what the files before them hold
+  // (a run's: every old version keeps what the old versions it loads with name).
+  NamedFirst,
+  // civilisation.txt, then personalities.txt, then the descriptions: what names is replaced
+  // before what it names. For new versions that name only what the old versions hold (the
+  // game's originals, which name nothing a run wrote).
+  NamingFirst,
+};
+
+// Replaces every file by its new version, step by step in direction, the files of a step in
+// the order given. Leaves every TempFile done: kept, removed, or kept in place where the
+// player is told to use it.
+Committed Commit(const std::vector<Replacing>& files, Direction direction);

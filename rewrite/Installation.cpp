@@ -14,8 +14,10 @@ namespace {
 
 using platform::JoinPath;
 
-GameFile InFolder(std::initializer_list<std::string_view> folder, const std::string& name) {
+GameFile InFolder(std::initializer_list<std::string_view> folder, const std::string& name,
+                  Holds holds) {
   GameFile file;
+  file.holds = holds;
   file.name = name;
   file.shown = name;
   file.folder = JoinPath(folder);
@@ -48,7 +50,7 @@ Language LanguageOfFolder(std::string_view name) {
 
 // folder ends in the table's language folder and "gamedata".
 GameFile Table(std::initializer_list<std::string_view> folder) {
-  GameFile table = InFolder(folder, "gl_str.txt");
+  GameFile table = InFolder(folder, "gl_str.txt", Holds::Descriptions);
   table.shown = table.path; // every table is a gl_str.txt
   table.language = LanguageOfFolder(*(folder.end() - 2));
   return table;
@@ -85,10 +87,13 @@ private:
 
 Installation Installation::Main() {
   Installation installation;
-  installation.civilisation = InFolder({"ctp2_data", "default", "gamedata"}, "civilisation.txt");
-  installation.personalities = InFolder({"ctp2_data", "default", "aidata"}, "personalities.txt");
+  installation.civilisation =
+      InFolder({"ctp2_data", "default", "gamedata"}, "civilisation.txt", Holds::Leaders);
+  installation.personalities =
+      InFolder({"ctp2_data", "default", "aidata"}, "personalities.txt", Holds::Personalities);
   installation.english = Table({"ctp2_data", "english", "gamedata"});
-  installation.strategies = InFolder({"ctp2_data", "default", "aidata"}, "strategies.txt");
+  installation.strategies =
+      InFolder({"ctp2_data", "default", "aidata"}, "strategies.txt", Holds::Strategies);
   installation.strategies.shown = installation.strategies.path;
   return installation;
 }
@@ -146,8 +151,9 @@ Stop FindTables(Installation& installation) {
                                   JoinPath({"Scenarios", scenario.name})});
       continue;
     }
-    GameFile strategies = InFolder(
-        {"Scenarios", scenario.name, scenario.folder, "default", "aidata"}, "strategies.txt");
+    GameFile strategies =
+        InFolder({"Scenarios", scenario.name, scenario.folder, "default", "aidata"},
+                 "strategies.txt", Holds::Strategies);
     if (platform::FileExists(strategies.path)) {
       strategies.shown = strategies.path;
       installation.scenario_strategies.push_back({root, strategies});

@@ -13,6 +13,14 @@
 #include <string>
 #include <vector>
 
+// What a file holds for the game: what the others name, or what names them.
+enum class Holds {
+  Descriptions,  // a string table: the description of each personality
+  Personalities, // personalities.txt: the records that leaders name
+  Leaders,       // civilisation.txt: each leader names a personality
+  Strategies,    // strategies.txt, which the run only reads
+};
+
 struct GameFile {
   std::string name;      // the file's own name: "gl_str.txt"
   std::string shown;     // how the boxes name it: its name where that is unique, else its path
@@ -24,6 +32,7 @@ struct GameFile {
   // Of a string table: the language its descriptions are written in, named by the folder
   // above its gamedata folder.
   Language language = Language::English;
+  Holds holds = Holds::Strategies;
 };
 
 // A scenario folder that plays with the main personalities.txt but reads strategies.txt of

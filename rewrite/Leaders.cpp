@@ -49,19 +49,47 @@ bool PassOldValue(File& civ) {
   return civ.Seek(-1, 1) >= 0;
 }
 
+constexpr std::string_view ValuePrefix = "PERSONALITY_";
+
+// Behind a leader key: the personality its value names, when a run gave it. The value is what
+// the game reads: a quoted text, or a bare one up to a blank, a line end or a comment.
+void AddNamed(Cursor& at, std::size_t key, PersonalityNames* named) {
+  std::size_t i = key;
+  while (IsBlank(at.Peek(i)))
+    ++i;
+  const bool quoted = at.Peek(i) == '"';
+  i += quoted ? 1 : 0;
+  for (const char c : ValuePrefix) {
+    if (at.Peek(i++) != static_cast<unsigned char>(c))
+      return;
+  }
+  std::string name;
+  for (int c; IsNameByte(c = at.Peek(i)) && name.size() <= LongestPersonalityName; ++i)
+    name += static_cast<char>(c);
+  const int end = at.Peek(i);
+  const bool whole = quoted ? end == '"' : end < 0 || IsWhite(end) || end == '#';
+  if (whole && IsPersonalityName(name))
+    named->insert(std::move(name));
+}
+
 } // namespace
 
-LeaderKeys ReadLeaderKeys(File& civ) {
+LeaderKeys ReadLeaderKeys(File& civ, PersonalityNames* named) {
   LeaderKeys keys;
   for (;;) {
     Cursor at(civ);
     at.TakeBlanks();
     const std::int64_t position = at.Position();
     for (std::string_view key : {MaleKey, FemaleKey}) {
-      if (keys.original < 0 && at.LooksAt(key) && IsBlank(at.Peek(key.size())))
+      if (!at.LooksAt(key) || !IsBlank(at.Peek(key.size())))
+        continue;
+      if (keys.original < 0)
         keys.original = position;
+      AddNamed(at, key.size(), named);
     }
     const Entry edition = EditionKeyAt(at);
+    if (edition != Entry::None)
+      AddNamed(at, edition == Entry::Male ? EditionMale.size() : EditionFemale.size(), named);
     if (edition != Entry::None && keys.edition < 0)
       keys.edition = position;
     if (edition == Entry::Male && keys.edition_male < 0)

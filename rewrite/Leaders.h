@@ -5,6 +5,7 @@
 // PersonalityMale NAME (or "NAME"). The first male entry and the female entry after it are
 // the barbarians' and stay; every later one gets a new personality's name.
 
+#include "personality/PersonalityName.h"
 #include "platform/File.h"
 #include "rewrite/RunMessages.h"
 #include "rewrite/Scan.h"
@@ -21,8 +22,10 @@ struct LeaderKeys {
   std::int64_t edition = -1;      // PersonalityMale or PersonalityFemale
   std::int64_t edition_male = -1; // PersonalityMale
 };
-// Reads civ from its start to its end.
-LeaderKeys ReadLeaderKeys(platform::File& civ);
+// Reads civ from its start to its end. Adds to named every name a run gives that a leader
+// entry of either spelling names ("PERSONALITY_" + the name, quoted or not): the personalities
+// the game cannot load these leaders without.
+LeaderKeys ReadLeaderKeys(platform::File& civ, PersonalityNames* named);
 
 // What the rewrite refuses, and the position in civilisation.txt of the entry concerned (-1:
 // none in particular).

@@ -9,8 +9,11 @@ namespace {
 
 constexpr std::string_view RecordPrefix = "PERSONALITY_";
 
-bool IsEarlierRunsRecord(std::string_view name) {
-  return name.starts_with(RecordPrefix) && IsPersonalityName(name.substr(RecordPrefix.size()));
+// The name a run gave the record, or nothing.
+std::string_view EarlierRunsName(std::string_view record) {
+  if (!record.starts_with(RecordPrefix) || !IsPersonalityName(record.substr(RecordPrefix.size())))
+    return {};
+  return record.substr(RecordPrefix.size());
 }
 
 } // namespace
@@ -66,12 +69,17 @@ PersonalitiesHead ReadPersonalitiesHead(Cursor& reader) {
   return head;
 }
 
-std::int64_t CopyWithoutEarlierRecords(Cursor& reader, Splice& splice) {
+std::int64_t CopyWithoutEarlierRecords(Cursor& reader, Splice& splice, const PersonalityNames& keep,
+                                       PersonalityNames* met) {
   RecordReader records(reader, false); // the rest begins behind the head's "}"
   while (const std::optional<Record> record = records.Next()) {
     if (record->end < 0)
       return record->name_from;
-    if (IsEarlierRunsRecord(record->name)) {
+    const std::string_view name = EarlierRunsName(record->name);
+    if (name.empty())
+      continue;
+    met->emplace(name);
+    if (!keep.contains(name)) {
       splice.KeepTo(record->white_from);
       splice.DropTo(record->end);
     }

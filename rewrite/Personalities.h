@@ -4,6 +4,7 @@
 // the records after it, of which those that an earlier run wrote go. Braces are counted
 // outside comments ("//" or "#" through the end of the line).
 
+#include "personality/PersonalityName.h"
 #include "rewrite/Scan.h"
 
 #include <cstdint>
@@ -28,8 +29,9 @@ bool HasRecord(Cursor& reader);
 PersonalitiesHead ReadPersonalitiesHead(Cursor& reader);
 
 // Copies the rest of the file, from where reader stands (the end of the head) to its end,
-// through splice, leaving out every record named "PERSONALITY_" + a name a run gives, with
-// the blanks and line ends directly before its name. Returns -1, or, when the rest ends inside
-// a record (whose end then cannot be told, so that nothing can be left out safely), the
-// position where that record begins.
-std::int64_t CopyWithoutEarlierRecords(Cursor& reader, Splice& splice);
+// through splice, leaving out every record named "PERSONALITY_" + a name a run gives that is
+// not in keep, with the blanks and line ends directly before its name; adds every such name
+// met to met. Returns -1, or, when the rest ends inside a record (whose end then cannot be
+// told, so that nothing can be left out safely), the position where that record begins.
+std::int64_t CopyWithoutEarlierRecords(Cursor& reader, Splice& splice, const PersonalityNames& keep,
+                                       PersonalityNames* met);

@@ -131,14 +131,13 @@ RestoreReport Locked() {
     platform::TakeAttributes(temp->Stream(), file->path, file->path);
     if (!temp->Finish(&error))
       return Stopped(messages::NothingChanged(error));
-    // Each step on the disk before the next: the game's file that names what the next removes.
-    const bool step_ends =
-        file == &installation.civilisation || file == &installation.personalities;
-    replacing.push_back({file, temp.get(), step_ends});
+    replacing.push_back({file, temp.get()});
     temps.push_back(std::move(temp));
     report.put_back.push_back(file->shown);
   }
-  const Committed committed = Commit(replacing);
+  // The originals name none of the personalities a run wrote: civilisation.txt first, then
+  // personalities.txt, then the tables, each step on the disk before the next.
+  const Committed committed = Commit(replacing, Direction::NamingFirst);
   report.stop = committed.stop;
   report.completed = committed.completed;
   return report;

@@ -56,6 +56,15 @@ messages::Found FoundAt(const std::string& path, std::int64_t position) {
   return found;
 }
 
+// The names of earlier runs that stay: a new personality of the same name takes its place.
+PersonalityNames Without(const PersonalityNames& names, const PersonalityNames& taken) {
+  PersonalityNames left;
+  for (const std::string& name : names)
+    if (!taken.contains(name))
+      left.insert(name);
+  return left;
+}
+
 // Closes a file that was only read. Nothing of what was read depends on it, but a failure there
 // is the system failing like any other, reported as the closing of a data file is.
 Stop CloseRead(platform::FileHandle& file) {
@@ -113,7 +122,7 @@ Stop Rewrite::Prepare() {
   platform::FileHandle civ = platform::FileOpen(installation_.civilisation.path, 0, &error);
   if (!civ)
     return messages::NothingChanged(error);
-  keys_ = ReadLeaderKeys(*civ);
+  keys_ = ReadLeaderKeys(*civ, &named_);
   if (civ->Error())
     return messages::NothingChanged(*civ->Error());
   if (Stop stop = CloseRead(civ))
@@ -223,6 +232,7 @@ Stop Rewrite::RewriteLeaders(PersonList& generated) {
     auto person = std::make_unique<TPerson>();
     const std::string name = person->GetName();
     if (!IsInList(person.get(), &generated)) {
+      new_names_.insert(name);
       blocks.Write(WithLineEnds(head_.nested ? GetStrategyPersonalityText(*person, strategies_)
                                              : person->GetPersonalityText(),
                                 personalities_eol_));
@@ -246,7 +256,9 @@ Stop Rewrite::CopyPersonalitiesRest() {
   Stream& pers = streams_[1];
   Cursor reader(*personalities_reader_);
   Splice splice(*pers.data, pers.temp->Stream());
-  const std::int64_t unclosed = CopyWithoutEarlierRecords(reader, splice);
+  // The personalities the leaders name until civilisation.txt is replaced, last of all.
+  const std::int64_t unclosed =
+      CopyWithoutEarlierRecords(reader, splice, Without(named_, new_names_), &read_records_);
   if (Stop stop = Recorded())
     return stop;
   if (unclosed >= 0)
@@ -280,8 +292,11 @@ Stop Rewrite::RewriteTable(const GameFile& file, const TableAnchor& anchor) {
   if (Stop stop = Open(stream))
     return stop;
   const std::string_view eol = LineEndOf(*stream.data);
+  // The descriptions of every personality until personalities.txt is replaced, after the
+  // tables.
   const bool anchored = ::RewriteTable(*stream.data, stream.temp->Stream(), anchor,
-                                       descriptions_[static_cast<int>(file.language)], eol);
+                                       descriptions_[static_cast<int>(file.language)], eol,
+                                       Without(read_records_, new_names_));
   if (Stop stop = Recorded())
     return stop;
   if (!anchored) {

@@ -42,9 +42,8 @@ public:
   // must hear about any that could not be removed.
   std::string Abandon();
 
-  // The files written, each with its finished new version, in the order of replacing:
-  // civilisation.txt, personalities.txt, the English table, then the other tables by their
-  // paths.
+  // The files written, each with its finished new version: civilisation.txt,
+  // personalities.txt, the English table, then the other tables by their paths.
   std::vector<Replacing> Written();
   // The personality records written, one a description line in each table.
   int Records() const { return static_cast<int>(descriptions_[0].size()); }
@@ -79,4 +78,9 @@ private:
   // The description lines of each language, without their line ends, in the order of
   // generation.
   std::array<std::vector<std::string>, LanguageCount> descriptions_;
+  // Of the personalities a run gave: those the leaders of civilisation.txt name, those
+  // personalities.txt holds, and the new ones.
+  PersonalityNames named_;
+  PersonalityNames read_records_;
+  PersonalityNames new_names_;
 };

@@ -44,7 +44,7 @@ Committed RunLocked(Installation& installation, PersonList& generated, RunReport
     originals.push_back(file.file);
   if (Stop stop = KeepOriginals(originals))
     return {*stop + rewrite.Abandon(), false};
-  return Commit(written);
+  return Commit(written, Direction::NamedFirst);
 }
 
 } // namespace

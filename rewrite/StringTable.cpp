@@ -15,12 +15,15 @@ constexpr std::string_view KeyEnd = "_DESCRIPTION";
 // What must be in view behind the start of a key to tell whether a run wrote it.
 constexpr std::size_t KeyLookahead = KeyStart.size() + LongestPersonalityName + KeyEnd.size();
 
-bool IsEarlierRunsKey(std::string_view text) {
+// The name a run gave, when text begins with the description key of one.
+std::string_view EarlierRunsName(std::string_view text) {
   if (!text.starts_with(KeyStart))
-    return false;
+    return {};
   text.remove_prefix(KeyStart.size());
   const std::size_t end = std::min(text.find('_'), text.size());
-  return IsPersonalityName(text.substr(0, end)) && text.substr(end).starts_with(KeyEnd);
+  if (!IsPersonalityName(text.substr(0, end)) || !text.substr(end).starts_with(KeyEnd))
+    return {};
+  return text.substr(0, end);
 }
 
 // Whether the line holding the end of text so far has only blanks since its start.
@@ -76,7 +79,7 @@ bool CopyThroughKeyLine(File& table, File& out, std::string_view key) {
 
 } // namespace
 
-void CopyWithoutEarlierDescriptions(File& table, File& out) {
+void CopyWithoutEarlierDescriptions(File& table, File& out, const PersonalityNames& keep) {
   bool line_clean = false; // only blanks since the last LF: the rest starts inside a line
   for (;;) {
     const std::string_view block = table.Buffered(KeyLookahead);
@@ -102,7 +105,8 @@ void CopyWithoutEarlierDescriptions(File& table, File& out) {
     line_clean = OnlyBlanksSinceLineStart(block.substr(0, at), line_clean);
     Put(out, block.substr(0, at));
     table.Advance(at);
-    if (line_clean && IsEarlierRunsKey(block.substr(at))) {
+    const std::string_view name = line_clean ? EarlierRunsName(block.substr(at)) : "";
+    if (!name.empty() && !keep.contains(name)) {
       if (CopyPastMarker(table, -1, "\n", platform::NoOutput) < 0)
         return;
       line_clean = true;
@@ -115,7 +119,8 @@ void CopyWithoutEarlierDescriptions(File& table, File& out) {
 }
 
 bool RewriteTable(File& table, File& out, const TableAnchor& anchor,
-                  const std::vector<std::string>& lines, std::string_view eol) {
+                  const std::vector<std::string>& lines, std::string_view eol,
+                  const PersonalityNames& keep) {
   // Without the English anchor the whole table is the head, and nothing follows the new lines.
   bool anchored = true;
   if (!anchor.key.empty()) {
@@ -127,6 +132,6 @@ bool RewriteTable(File& table, File& out, const TableAnchor& anchor,
   for (const std::string& line : lines)
     out.Write(std::string(eol) + line);
   if (anchored)
-    CopyWithoutEarlierDescriptions(table, out);
+    CopyWithoutEarlierDescriptions(table, out, keep);
   return true;
 }

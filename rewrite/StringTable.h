@@ -4,6 +4,7 @@
 // description, the new description lines, then the rest without the description lines of
 // earlier runs.
 
+#include "personality/PersonalityName.h"
 #include "platform/File.h"
 
 #include <string>
@@ -21,12 +22,15 @@ struct TableAnchor {
 };
 
 // Copies table into out with lines (each written after a line end, eol) behind the anchor,
-// and without the description lines of earlier runs behind it. False when the anchor is a key
-// that no line holds: then the table must stay as it is.
+// and without the description lines of earlier runs behind it but those of the personalities
+// in keep. False when the anchor is a key that no line holds: then the table must stay as it
+// is.
 bool RewriteTable(platform::File& table, platform::File& out, const TableAnchor& anchor,
-                  const std::vector<std::string>& lines, std::string_view eol);
+                  const std::vector<std::string>& lines, std::string_view eol,
+                  const PersonalityNames& keep);
 
 // Copies the rest of a table from where it stands, leaving out every stretch from a
 // description key of an earlier run ("PERSONALITY_" + a name a run gives + "_DESCRIPTION")
-// that begins a line, after blanks, through that line's LF.
-void CopyWithoutEarlierDescriptions(platform::File& table, platform::File& out);
+// that begins a line, after blanks, through that line's LF, unless the name is in keep.
+void CopyWithoutEarlierDescriptions(platform::File& table, platform::File& out,
+                                    const PersonalityNames& keep);

@@ -284,18 +284,48 @@ int ProbeInUse(const std::string& /*path*/) {
   return 0;
 }
 
-int Lock(const std::string& path, Native* lock) {
-  // flock, not fcntl's locks: those of a process go when it closes any descriptor of the file,
-  // and they do not keep two threads of one process apart.
-  if (const int code = OpenDescriptor(path, O_RDWR | O_CREAT | O_NOFOLLOW, lock))
-    return code;
+namespace {
+
+// A write lock on the first byte, held by the open file description: it is the lock the Windows
+// program takes under Wine (LockFileEx on that byte becomes a record lock), so that the two
+// programs keep each other off one game folder; and unlike a classic record lock it does not
+// go when the process closes some other descriptor of the file, and it keeps two descriptors of
+// one process apart. Where the kernel has no such locks, EINVAL.
+int LockFirstByte(int descriptor) {
+  struct flock region {};
+  region.l_type = F_WRLCK;
+  region.l_whence = SEEK_SET;
+  region.l_start = 0;
+  region.l_len = 1;
+  region.l_pid = 0;
   int result;
   do {
-    result = ::flock(Descriptor(*lock), LOCK_EX | LOCK_NB);
+    result = ::fcntl(descriptor, F_OFD_SETLK, &region);
   } while (result < 0 && errno == EINTR);
   if (result == 0)
     return 0;
-  const int code = errno;
+  // Another holder is told by either code; an EACCES from opening the file is not that.
+  return errno == EACCES ? EWOULDBLOCK : errno;
+}
+
+int LockWhole(int descriptor) {
+  int result;
+  do {
+    result = ::flock(descriptor, LOCK_EX | LOCK_NB);
+  } while (result < 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+} // namespace
+
+int Lock(const std::string& path, Native* lock) {
+  if (const int code = OpenDescriptor(path, O_RDWR | O_CREAT | O_NOFOLLOW, lock))
+    return code;
+  int code = LockFirstByte(Descriptor(*lock));
+  if (code == EINVAL)
+    code = LockWhole(Descriptor(*lock));
+  if (code == 0)
+    return 0;
   Close(*lock);
   *lock = NoNative;
   return code;

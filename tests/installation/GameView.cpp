@@ -375,6 +375,40 @@ std::string Resolve(const Files& files, const std::string& context, const std::s
   return "";
 }
 
+std::set<std::string, std::less<>> NamedByLeaders(std::string_view civ) {
+  std::set<std::string, std::less<>> named;
+  for (const LeaderEntry& entry : LeaderEntries(civ))
+    named.insert(entry.value);
+  return named;
+}
+
+std::set<std::string, std::less<>> GeneratedRecords(std::string_view personalities) {
+  std::set<std::string, std::less<>> records;
+  for (const Record& record : RecordsOf(personalities).records)
+    if (IsGeneratedRecordName(record.name_text))
+      records.insert(std::string(record.name_text));
+  return records;
+}
+
+std::set<std::string, std::less<>> GeneratedDescriptions(std::string_view table) {
+  std::set<std::string, std::less<>> described;
+  for (const std::string& key : TableKeys(table)) {
+    constexpr std::string_view Suffix = "_DESCRIPTION";
+    if (key.ends_with(Suffix) &&
+        IsGeneratedRecordName(std::string_view(key).substr(0, key.size() - Suffix.size())))
+      described.insert(key.substr(0, key.size() - Suffix.size()));
+  }
+  return described;
+}
+
+std::set<std::string, std::less<>> GeneratedNamed(std::string_view civ) {
+  std::set<std::string, std::less<>> named;
+  for (const std::string& name : NamedByLeaders(civ))
+    if (IsGeneratedRecordName(name))
+      named.insert(name);
+  return named;
+}
+
 std::string Describe(const View& view) {
   return (view.context.empty() ? std::string("the main game") : view.context) + " in " +
          view.language;

@@ -9,7 +9,9 @@
 
 #include <compare>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace installation {
@@ -25,6 +27,15 @@ std::vector<std::string> Languages(const Files& files);
 // ...) when it plays context in language; empty when there is none.
 std::string Resolve(const Files& files, const std::string& context, const std::string& language,
                     const std::string& relative);
+
+// The personalities the leader entries of a civilisation.txt name, as the game reads them.
+std::set<std::string, std::less<>> NamedByLeaders(std::string_view civ);
+// What runs left ("PERSONALITY_" + a generated name, each once): the records of a
+// personalities.txt, the description keys at line starts of a string table, the personalities
+// that the leaders of a civilisation.txt name.
+std::set<std::string, std::less<>> GeneratedRecords(std::string_view personalities);
+std::set<std::string, std::less<>> GeneratedDescriptions(std::string_view table);
+std::set<std::string, std::less<>> GeneratedNamed(std::string_view civ);
 
 // One way to play: a context in a language.
 struct View {

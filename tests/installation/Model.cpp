@@ -401,7 +401,8 @@ std::string DescriptionLine(const TPerson& person, std::string_view eol, std::st
          Label(person.Choice, LanguageOfTable(path)) + "\"";
 }
 
-std::optional<std::string> WithoutEarlierRecords(std::string_view rest) {
+std::optional<std::string> WithoutEarlierRecords(std::string_view rest, const Names& keep,
+                                                 Names* met) {
   const Records found = RecordsOf(rest);
   if (!found.closed)
     return std::nullopt;
@@ -410,6 +411,9 @@ std::optional<std::string> WithoutEarlierRecords(std::string_view rest) {
   for (const Record& record : found.records) {
     if (!IsGeneratedRecordName(record.name_text))
       continue;
+    met->insert(std::string(record.name_text));
+    if (keep.contains(record.name_text))
+      continue;
     kept += rest.substr(from, record.white - from);
     from = record.end;
   }
@@ -417,13 +421,15 @@ std::optional<std::string> WithoutEarlierRecords(std::string_view rest) {
   return kept;
 }
 
-std::string WithoutEarlierLines(std::string_view rest) {
+std::string WithoutEarlierLines(std::string_view rest, const Names& keep) {
   std::string kept;
   std::size_t from = 0;
   // Line starts only: the partial line right behind the anchor is none.
   for (std::size_t lf = rest.find('\n'); lf != None;) {
     const std::size_t key = SkipBlanks(rest, lf + 1);
-    if (!GeneratedDescriptionKeyAt(rest, key)) {
+    const bool kept_key = GeneratedDescriptionKeyAt(rest, key) &&
+                          keep.contains(rest.substr(key, rest.find('_', key + 12) - key));
+    if (!GeneratedDescriptionKeyAt(rest, key) || kept_key) {
       lf = rest.find('\n', lf + 1);
       continue;
     }
@@ -583,19 +589,33 @@ Result Model(const Files& old, std::uint32_t seed) {
   if (std::optional<Refusal> why =
           edition_spelling ? edition.Entries(leaders) : original.Entries(leaders))
     return refuse(*why);
-  const std::optional<std::string> rest =
-      model::WithoutEarlierRecords(std::string_view(pers).substr(head.end));
-  if (!rest)
-    return refuse({Outcome::UnclosedRecord, ""});
-
   std::vector<const TPerson*> distinct;
+  model::Names fresh;
   for (const TPerson& person : leaders.people) {
     bool seen = false;
     for (const TPerson* earlier : distinct)
       seen = seen || TPerson::SameTraits(*earlier, person);
-    if (!seen)
+    if (!seen) {
       distinct.push_back(&person);
+      fresh.insert("PERSONALITY_" + person.GetName());
+    }
   }
+  // Until the last file is replaced the game loads some new files with some old ones: the
+  // records the old civilisation.txt names stay in personalities.txt, and the descriptions of
+  // every record of the old personalities.txt in the tables, unless a new one takes the name.
+  model::Names named_records;
+  for (const std::string& name : GeneratedNamed(civ))
+    if (!fresh.contains(name))
+      named_records.insert(name);
+  model::Names old_records;
+  const std::optional<std::string> rest = model::WithoutEarlierRecords(
+      std::string_view(pers).substr(head.end), named_records, &old_records);
+  if (!rest)
+    return refuse({Outcome::UnclosedRecord, ""});
+  model::Names described;
+  for (const std::string& name : old_records)
+    if (!fresh.contains(name))
+      described.insert(name);
   result.generated = static_cast<int>(leaders.people.size());
   result.distinct = static_cast<int>(distinct.size());
 
@@ -613,12 +633,13 @@ Result Model(const Files& old, std::uint32_t seed) {
   const std::size_t anchor = english.find(EnglishAnchor);
   const std::string english_lines = LinesOf(distinct, LineEndOf(english), EnglishTablePath);
   now[EnglishTablePath] =
-      anchor == None ? english + english_lines
-                     : english.substr(0, anchor + EnglishAnchor.size()) + english_lines +
-                           model::WithoutEarlierLines(
-                               std::string_view(english).substr(anchor + EnglishAnchor.size()));
+      anchor == None
+          ? english + english_lines
+          : english.substr(0, anchor + EnglishAnchor.size()) + english_lines +
+                model::WithoutEarlierLines(
+                    std::string_view(english).substr(anchor + EnglishAnchor.size()), described);
 
-  result.written = {CivilisationPath, PersonalitiesPath, EnglishTablePath};
+  result.written = {EnglishTablePath};
 
   const std::string key = model::BarbariansKey(pers);
   for (const std::string& path : model::OtherTables(old)) {
@@ -627,9 +648,12 @@ Result Model(const Files& old, std::uint32_t seed) {
     if (end == None)
       continue;
     now[path] = table.substr(0, end) + LinesOf(distinct, LineEndOf(table), path) +
-                model::WithoutEarlierLines(std::string_view(table).substr(end));
+                model::WithoutEarlierLines(std::string_view(table).substr(end), described);
     result.written.push_back(path);
   }
+  // What is named goes before what names it.
+  result.written.push_back(PersonalitiesPath);
+  result.written.push_back(CivilisationPath);
 
   // The originals among the files replaced, each kept as it is now; the folders the copies need
   // must not be files.

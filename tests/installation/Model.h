@@ -46,8 +46,8 @@ struct Result {
   int distinct = 0;  // records and description lines written
   // What a refusal names: the missing file's name, the scenario folder, the missing strategies.
   std::string subject;
-  // The files the run replaces, in its order: civilisation.txt, personalities.txt, the English
-  // table, then every other table it writes, by path. Empty unless Completed.
+  // The files the run replaces, in its order: the English table, every other table it writes
+  // by path, personalities.txt, civilisation.txt. Empty unless Completed.
   std::vector<std::string> written;
 };
 
@@ -71,12 +71,15 @@ std::string IslandStrategy(const TPerson& person,
 // E + "PERSONALITY_<N>_DESCRIPTION \"<label>\"", for the table at path.
 std::string DescriptionLine(const TPerson& person, std::string_view eol, std::string_view path);
 
-// The rest of personalities.txt without the records of earlier runs; nullopt when it ends
-// inside braces.
-std::optional<std::string> WithoutEarlierRecords(std::string_view rest);
+// Record names ("PERSONALITY_" + a name).
+using Names = std::set<std::string, std::less<>>;
+// The rest of personalities.txt without the records of earlier runs but those named in keep;
+// nullopt when it ends inside braces. The names of the earlier runs' records go to met.
+std::optional<std::string> WithoutEarlierRecords(std::string_view rest, const Names& keep,
+                                                 Names* met);
 // The rest of a string table (behind its anchor) without the description lines of earlier
-// runs.
-std::string WithoutEarlierLines(std::string_view rest);
+// runs but those of the records named in keep.
+std::string WithoutEarlierLines(std::string_view rest, const Names& keep);
 // Whether the file at path (civilisation.txt, personalities.txt or a string table) is as the
 // game installed it: it names no generated personality, holds no generated record, or has no
 // line that begins, after blanks, with a generated description key.

@@ -37,6 +37,7 @@ Files Backed(Files now, const Files& old, const std::vector<std::string>& origin
 // Generated names, and names that only look like one.
 const std::string G1 = "WIDEMAXIMUMMILITARYAGRESSIVECHAOTICEVIL";
 const std::string G2 = "MINIMALAVERAGEDIPLOMATICPASSIVELAWFULGOOD";
+const std::string G3 = "MEDIUMAVERAGEECOTOPIANNEUTRALNEUTRALNEUTRAL";
 const std::string NotG1 = "WIDEMAXIMUMMILITARYAGRESSIVECHAOTIC";      // a trait short
 const std::string NotG2 = "WIDEMAXIMUMMILITARYAGRESSIVECHAOTICEVILX"; // one letter more
 const std::string NotG3 = "MEDIUMMAXIMUMWARRIORPASSIVELAWFULGOOD";    // no such value
@@ -85,14 +86,42 @@ TEST(ModelPieces, RecordsOfEarlierRunsLeaveTheRest) {
       {"nothing", "", ""},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string> kept = model::WithoutEarlierRecords(c.rest);
+    model::Names met;
+    const std::optional<std::string> kept = model::WithoutEarlierRecords(c.rest, {}, &met);
     ASSERT_TRUE(kept) << c.what;
     EXPECT_EQ(*kept, c.kept) << c.what;
   }
+  struct Keeping {
+    const char* what;
+    model::Names keep;
+    std::string kept;
+    model::Names met;
+  };
+  const std::string two =
+      "\r\nPERSONALITY_OWN {\r\n}\r\n" + g1 + " {\r\n  x\r\n}\r\n\r\n" + g2 + " {\r\n}\r\n";
+  const Keeping keeping[] = {
+      {"one kept where it stands, its line ends with it",
+       {g1},
+       "\r\nPERSONALITY_OWN {\r\n}\r\n" + g1 + " {\r\n  x\r\n}\r\n",
+       {g1, g2}},
+      {"both kept", {g1, g2}, two, {g1, g2}},
+      {"a name kept that no record has",
+       {"PERSONALITY_" + NotG1},
+       "\r\nPERSONALITY_OWN {\r\n}\r\n",
+       {g1, g2}},
+  };
+  for (const Keeping& c : keeping) {
+    model::Names met;
+    const std::optional<std::string> kept = model::WithoutEarlierRecords(two, c.keep, &met);
+    ASSERT_TRUE(kept) << c.what;
+    EXPECT_EQ(*kept, c.kept) << c.what;
+    EXPECT_EQ(met, c.met) << c.what;
+  }
+  model::Names met;
   for (const std::string& unclosed :
        {"\r\n\r\n" + g1 + "{\r\n  Exploration: Wide\r\n", std::string("\r\nPERSONALITY_OWN {\r\n"),
         std::string("\r\n{ {\r\n}"), "\r\n" + g1 + " {\r\n  A { B }\r\n// }\r\n"})
-    EXPECT_FALSE(model::WithoutEarlierRecords(unclosed)) << unclosed;
+    EXPECT_FALSE(model::WithoutEarlierRecords(unclosed, {}, &met)) << unclosed;
 }
 
 TEST(ModelPieces, DescriptionLinesOfEarlierRunsLeaveTheRest) {
@@ -126,7 +155,18 @@ TEST(ModelPieces, DescriptionLinesOfEarlierRunsLeaveTheRest) {
            "_DESCRIPTION\r\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(model::WithoutEarlierLines(c.rest), c.kept) << c.what;
+    EXPECT_EQ(model::WithoutEarlierLines(c.rest, {}), c.kept) << c.what;
+  // Kept: the lines of the records named, where they stand.
+  const std::string both = "\r\nA \"a\"\r\n" + k1 + " \"x\"\r\n  " + k2 + " \"y\"\r\nB";
+  const Case keeping[] = {
+      {"the first", both, "\r\nA \"a\"\r\n" + k1 + " \"x\"\r\n  B"},
+      {"the second", both, "\r\nA \"a\"\r\n  " + k2 + " \"y\"\r\nB"},
+  };
+  EXPECT_EQ(model::WithoutEarlierLines(both, {"PERSONALITY_" + G1}), keeping[0].kept)
+      << keeping[0].what;
+  EXPECT_EQ(model::WithoutEarlierLines(both, {"PERSONALITY_" + G2}), keeping[1].kept)
+      << keeping[1].what;
+  EXPECT_EQ(model::WithoutEarlierLines(both, {"PERSONALITY_" + G1, "PERSONALITY_" + G2}), both);
 }
 
 TEST(ModelPieces, BarbariansKeyIsTheFirstRecordsDescription) {
@@ -301,26 +341,30 @@ std::string ThreeLeadersRewritten(const std::string& e) {
          e + "{" + e + "\tCIV_PERSONALITY_MALE \"PERSONALITY_" + P2 + "\"" + e + "}" + e;
 }
 
-// personalities.txt: the barbarians', then the game's own with an earlier run's record in the
-// middle.
+// personalities.txt: the barbarians', then the game's own with two earlier runs' records in
+// the middle: one that the leaders of ThreeLeaders name, one that no leader names.
 const std::string Head =
     "# 3\r\n// barbarians first\r\nPERSONALITY_HORDE {\r\n"
     "  Exploration: Medium\r\n  Description PERSONALITY_HORDE_DESCRIPTION\r\n}";
 const std::string OwnRecords = "\r\n\r\nPERSONALITY_SCHOLAR {\r\n  Exploration: Minimal\r\n}";
 const std::string EarlierRecord = "\r\n\r\nPERSONALITY_" + G1 + "{\r\n  Exploration: Wide\r\n}";
+const std::string UnnamedRecord = "\r\n\r\nPERSONALITY_" + G2 + "{\r\n  Exploration: Minimal\r\n}";
 const std::string MoreOwnRecords = "\r\n\r\nPERSONALITY_MERCHANT {\r\n  Exploration: Wide\r\n}\r\n";
 
 TEST(Model, RewritesTheWholeGameAsWorkedOutByHand) {
   ASSERT_EQ(NamesDrawn(7, 3), (std::vector<std::string>{P0, P1, P2}));
   Files old;
   old[Civ] = ThreeLeaders("\r\n");
-  old[Pers] = Head + OwnRecords + EarlierRecord + MoreOwnRecords;
+  old[Pers] = Head + OwnRecords + EarlierRecord + UnnamedRecord + MoreOwnRecords;
   old[English] = "TITLE\t\t\"A World\"\r\n"
                  "PERSONALITY_HORDE_DESCRIPTION\t\t\"Pitiless Murderer\"\r\n"
                  "PERSONALITY_SCHOLAR_DESCRIPTION\t\t\"Patient\"\r\n"
                  "PERSONALITY_" +
                  G1 +
                  "_DESCRIPTION \"Explorer\"\r\n"
+                 "PERSONALITY_" +
+                 G3 +
+                 "_DESCRIPTION \"Of no record\"\r\n"
                  "PERSONALITY_MERCHANT_DESCRIPTION\t\t\"Shrewd\"\r\n"
                  "CITY\t\t\"A PERSONALITY_" +
                  G1 +
@@ -342,19 +386,24 @@ TEST(Model, RewritesTheWholeGameAsWorkedOutByHand) {
   EXPECT_EQ(result.distinct, 3);
   Files expected = old;
   expected[Civ] = ThreeLeadersRewritten("\r\n");
-  expected[Pers] =
-      Head + FlatP0("\r\n") + FlatP1("\r\n") + FlatP2("\r\n") + OwnRecords + MoreOwnRecords;
+  expected[Pers] = Head + FlatP0("\r\n") + FlatP1("\r\n") + FlatP2("\r\n") + OwnRecords +
+                   EarlierRecord + MoreOwnRecords;
   expected[English] = "TITLE\t\t\"A World\"\r\n"
                       "PERSONALITY_HORDE_DESCRIPTION\t\t\"Pitiless Murderer\"" +
                       Lines("\r\n") +
                       "\r\nPERSONALITY_SCHOLAR_DESCRIPTION\t\t\"Patient\"\r\n"
+                      "PERSONALITY_" +
+                      G1 +
+                      "_DESCRIPTION \"Explorer\"\r\n"
                       "PERSONALITY_MERCHANT_DESCRIPTION\t\t\"Shrewd\"\r\n"
                       "CITY\t\t\"A PERSONALITY_" +
                       G1 + "_DESCRIPTION mention\"\r\n";
-  expected[German] = "TITEL\t\t\"Eine Welt\"\r\n"
-                     "  PERSONALITY_HORDE_DESCRIPTION\t\t\"Gnadenloser M\xF6rder\"" +
-                     Lines("\r\n", true) +
-                     "\t// tail\r\nPERSONALITY_SCHOLAR_DESCRIPTION\t\t\"Geduldig\"\r\n";
+  expected[German] =
+      "TITEL\t\t\"Eine Welt\"\r\n"
+      "  PERSONALITY_HORDE_DESCRIPTION\t\t\"Gnadenloser M\xF6rder\"" +
+      Lines("\r\n", true) +
+      "\t// tail\r\nPERSONALITY_SCHOLAR_DESCRIPTION\t\t\"Geduldig\"\r\nPERSONALITY_" + G1 +
+      "_DESCRIPTION \"Entdecker\"";
   expected["ctp2_data/default/gamedata/gl_str.txt"] =
       "\nPERSONALITY_HORDE_DESCRIPTION \"x\"" + Lines("\n") + "\n";
   for (const auto& [path, bytes] : expected)
@@ -362,8 +411,8 @@ TEST(Model, RewritesTheWholeGameAsWorkedOutByHand) {
   // Only the default table holds nothing of an earlier run; its copy is already there.
   EXPECT_EQ(result.files, Backed(expected, old, {"ctp2_data/default/gamedata/gl_str.txt"}));
   EXPECT_EQ(result.written,
-            (std::vector<std::string>{Civ, Pers, English, "ctp2_data/default/gamedata/gl_str.txt",
-                                      German}));
+            (std::vector<std::string>{English, "ctp2_data/default/gamedata/gl_str.txt", German,
+                                      Pers, Civ}));
 }
 
 TEST(Model, AnLfFileGetsLfLines) {
@@ -520,8 +569,9 @@ TEST(Model, WritesTheTablesThatPlayWithTheMainPersonalities) {
         << path;
   for (const std::string& path : untouched)
     EXPECT_EQ(result.files.at(path), line) << path;
-  std::vector<std::string> replaced = {Civ, Pers, English};
+  std::vector<std::string> replaced = {English};
   replaced.insert(replaced.end(), written.begin(), written.end());
+  replaced.insert(replaced.end(), {Pers, Civ});
   EXPECT_EQ(result.written, replaced);
 }
 
@@ -541,9 +591,9 @@ TEST(Model, TablesStayWithoutTheBarbariansKey) {
   EXPECT_NE(installation::Model(old, 5).files.at(German), old.at(German));
   EXPECT_EQ(installation::Model(keyless, 5).files.at(German), keyless.at(German));
   EXPECT_EQ(installation::Model(old, 5).written,
-            (std::vector<std::string>{Civ, Pers, English, German}));
+            (std::vector<std::string>{English, German, Pers, Civ}));
   EXPECT_EQ(installation::Model(keyless, 5).written,
-            (std::vector<std::string>{Civ, Pers, English}));
+            (std::vector<std::string>{English, Pers, Civ}));
 }
 
 TEST(Model, DuplicatesGetTheNameButNoSecondRecord) {
@@ -831,7 +881,10 @@ Files EditionRewritten(const std::string& e) {
                 NestedMoreOwn(e);
   files[English] = "PERSONALITY_HORDE_DESCRIPTION\t\"Pitiless Murderer\"" + Lines(e) + e +
                    "PERSONALITY_SCHOLAR_DESCRIPTION\t\"Patient\"" + e;
-  files[German] = "PERSONALITY_HORDE_DESCRIPTION\t\"Gnadenloser M\xF6rder\"" + Lines(e, true) + e;
+  // The earlier record goes, as no leader names it; its description stays, as the game loads
+  // it with the new tables until personalities.txt is replaced.
+  files[German] = "PERSONALITY_HORDE_DESCRIPTION\t\"Gnadenloser M\xF6rder\"" + Lines(e, true) + e +
+                  "PERSONALITY_" + G1 + "_DESCRIPTION \"Fr\xFChere\"" + e;
   return files;
 }
 
@@ -1024,10 +1077,32 @@ TEST(Model, KeepsEveryFixturePlayableRunAfterRun) {
     EXPECT_EQ(installation::Regressions(before, installation::Check(second.files)),
               std::vector<std::string>{})
         << name;
-    // A second run accumulates nothing: it makes from the first's result what it would have
-    // made from the fixture.
-    EXPECT_EQ(second.files, installation::Model(old, 98765).files) << name;
     EXPECT_NE(second.files, first.files) << name;
+    const installation::Result third = installation::Model(second.files, 4242);
+    ASSERT_EQ(third.outcome, Outcome::Completed) << name;
+    EXPECT_EQ(installation::Regressions(before, installation::Check(third.files)),
+              std::vector<std::string>{})
+        << name;
+    // Nothing accumulates: personalities.txt holds the last two runs' sets, each table the
+    // descriptions of the last three.
+    const auto set_of = [](const installation::Result& run) {
+      return installation::GeneratedNamed(run.files.at(Civ));
+    };
+    const auto joined = [](std::set<std::string, std::less<>> a,
+                           const std::set<std::string, std::less<>>& b) {
+      a.insert(b.begin(), b.end());
+      return a;
+    };
+    EXPECT_EQ(installation::GeneratedRecords(third.files.at(Pers)),
+              joined(set_of(third), set_of(second)))
+        << name;
+    for (const std::string& table : third.written) {
+      if (!table.ends_with("gl_str.txt"))
+        continue;
+      EXPECT_EQ(installation::GeneratedDescriptions(third.files.at(table)),
+                joined(joined(set_of(third), set_of(second)), set_of(first)))
+          << name << " " << table;
+    }
   }
 }
 

@@ -103,7 +103,7 @@ TEST(RandomInstallation, WholeGamesMixInWhatARunMeets) {
       if (path.ends_with("gl_str.txt") && path.find("/czech/") != std::string::npos)
         here.insert("a table of another language");
       if (path.ends_with("gl_str.txt") &&
-          installation::model::WithoutEarlierLines("\n" + bytes) != "\n" + bytes)
+          installation::model::WithoutEarlierLines("\n" + bytes, {}) != "\n" + bytes)
         here.insert("an earlier run's description line");
       if (path.ends_with("personalities.txt") && NamesAGeneratedPersonality(bytes))
         here.insert("an earlier run's record");

@@ -6,9 +6,10 @@
 // the run, before the system carries it out. Nothing changes on disk except through a system
 // call, so killing at each of them in turn visits every state a crash can leave. After each
 // kill every file of the installation must hold its old or its complete new content, nothing
-// but temporary files of the files the run writes may stand beside them, and a following run
-// (same seed) must finish the job: every file new, nothing left behind, and so every way to
-// play the game that loaded before loads.
+// but temporary files of the files the run writes may stand beside them, every way to play the
+// game that loaded before loads as the files stand, and a following run (same seed) must
+// finish the job: every file new, nothing left behind. Swept for a first run on the game's own
+// files and for a second run on the first's.
 
 #include "ChildProcess.h"
 #include "InMemory.h"
@@ -25,6 +26,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sys/syscall.h>
 
@@ -37,10 +39,11 @@ using installation::Files;
 
 constexpr std::uint32_t Seed = 2718281;
 
-// A run, or with what "restore" a restore.
-ChildOutcome RunChild(const fs::path& folder, bool trace = false,
-                      std::optional<std::uint64_t> kill_at = std::nullopt,
-                      const std::string& what = std::to_string(Seed)) {
+constexpr std::uint32_t SecondSeed = 1414213;
+
+// A run with the seed what names, or with what "restore" a restore.
+ChildOutcome RunChild(const fs::path& folder, const std::string& what, bool trace = false,
+                      std::optional<std::uint64_t> kill_at = std::nullopt) {
   ChildOptions options;
   options.args = {QUILMARCH_RUN_CHILD, folder.string(), what};
   options.trace = trace;
@@ -67,7 +70,7 @@ bool MovesBytesOnly(long system_call) {
 // (opens, listings, syncs, closes, renames, removals: where the state of the folder changes)
 // and an even spread of the reads and writes between them.
 std::vector<std::uint64_t> KillMoments(const std::vector<long>& system_calls) {
-  constexpr std::size_t Wanted = 400;
+  constexpr std::size_t Wanted = 250;
   std::vector<std::uint64_t> moments;
   std::vector<std::uint64_t> byte_moves;
   for (std::size_t i = 0; i < system_calls.size(); ++i) {
@@ -86,22 +89,45 @@ std::vector<std::uint64_t> KillMoments(const std::vector<long>& system_calls) {
   return moments;
 }
 
-TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepairs) {
-  // The original release's tables of two languages, of the main game and of a scenario that
-  // plays with the main personalities, beside a scenario of its own that the run leaves alone;
-  // every file it writes large enough that streaming it takes many reads and writes, and few
-  // leaders, so that each run is quick.
-  const Files old = installation::Enlarged(installation::OriginalRelease(), 256 << 10);
-  const installation::Result model = installation::Model(old, Seed);
+// Whether each way to play that loaded before loads with the files as they stand, judged once
+// for each mix of old and new files: the files themselves are each old or new.
+class Playable {
+public:
+  Playable(const Files& old, const Files& new_files, const std::vector<std::string>& written)
+      : old_(old), new_files_(new_files), written_(written), before_(installation::Check(old)) {}
+
+  std::vector<std::string> Regressions(const Files& now) {
+    std::vector<bool> mix;
+    for (const std::string& path : written_)
+      mix.push_back(now.contains(path) && now.at(path) == new_files_.at(path));
+    auto [judged, fresh] = judged_.try_emplace(mix);
+    if (fresh) {
+      Files game = old_;
+      for (std::size_t i = 0; i < written_.size(); ++i)
+        if (mix[i])
+          game[written_[i]] = new_files_.at(written_[i]);
+      judged->second = installation::Regressions(before_, installation::Check(game));
+    }
+    return judged->second;
+  }
+  std::size_t Mixes() const { return judged_.size(); }
+
+private:
+  const Files& old_;
+  const Files& new_files_;
+  const std::vector<std::string>& written_;
+  const installation::Problems before_;
+  std::map<std::vector<bool>, std::vector<std::string>> judged_;
+};
+
+// Kills a run with seed on old at every moment; the first kill comes at the first system call
+// after the run starts.
+void Sweep(const char* which, const Files& old, std::uint32_t seed) {
+  SCOPED_TRACE(which);
+  const installation::Result model = installation::Model(old, seed);
   ASSERT_EQ(model.outcome, installation::Outcome::Completed);
   const Files& new_files = model.files;
   ASSERT_GE(model.written.size(), 6u);
-  // A repair finds some files old and some new, or temporary files: it must make the same new
-  // installation of all of them. The model of a run on the new installation is the new
-  // installation itself, and the new installation plays wherever the old one did; so a repair
-  // that leaves exactly the new files leaves a game that plays.
-  ASSERT_EQ(installation::FirstDifference(installation::Model(new_files, Seed).files, new_files),
-            "");
   ASSERT_EQ(installation::Regressions(installation::Check(old), installation::Check(new_files)),
             std::vector<std::string>{});
   // Beside the game's files: the new versions and the second names of the old ones, the lock,
@@ -121,7 +147,7 @@ TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepair
   {
     installation::ScratchFolder folder(InMemory());
     installation::Write(old, folder.Path());
-    ChildOutcome clean = RunChild(folder.Path());
+    ChildOutcome clean = RunChild(folder.Path(), std::to_string(seed));
     ASSERT_TRUE(clean.exited && clean.exit_code == 0) << clean.output;
     ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), new_files), "");
   }
@@ -130,7 +156,7 @@ TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepair
   {
     installation::ScratchFolder folder(InMemory());
     installation::Write(old, folder.Path());
-    ChildOutcome counted = RunChild(folder.Path(), true);
+    ChildOutcome counted = RunChild(folder.Path(), std::to_string(seed), true);
     ASSERT_EQ(counted.failure, "") << "tracing the run failed";
     ASSERT_TRUE(counted.exited && counted.exit_code == 0) << counted.output;
     ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), new_files), "")
@@ -144,12 +170,14 @@ TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepair
   installation::ScratchFolder original(InMemory());
   installation::Write(old, original.Path());
   int all_old = 0, mixed = 0, all_new = 0, with_temporaries = 0;
+  Playable playable(old, new_files, model.written);
+  std::map<Files, Files> repairs; // what a run makes of what a kill left
   for (std::uint64_t moment : moments) {
     SCOPED_TRACE("killed at system call " + std::to_string(moment) + " of " +
                  std::to_string(system_calls.size()));
     installation::ScratchFolder folder(InMemory());
     Link(old, original.Path(), folder.Path());
-    ChildOutcome killed = RunChild(folder.Path(), true, moment);
+    ChildOutcome killed = RunChild(folder.Path(), std::to_string(seed), true, moment);
     ASSERT_EQ(killed.failure, "");
     EXPECT_TRUE(killed.signal == SIGKILL || (killed.exited && killed.exit_code == 0))
         << killed.output;
@@ -158,6 +186,8 @@ TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepair
     ASSERT_EQ(installation::NeitherOldNorNew(now, old, new_files), std::vector<std::string>{});
     for (const auto& [path, bytes] : now)
       EXPECT_TRUE(may_stand.contains(path)) << "a file that no run makes: " << path;
+    EXPECT_EQ(playable.Regressions(now), std::vector<std::string>{})
+        << "the game does not load as the kill left it";
     int new_count = 0;
     for (const std::string& path : model.written)
       new_count += now.at(path) == new_files.at(path) ? 1 : 0;
@@ -166,21 +196,49 @@ TEST(CrashSweep, EveryFileIsOldOrNewAfterAKillAtAnySystemCallAndTheNextRunRepair
                                                            : mixed) += 1;
     with_temporaries += installation::Temporaries(now).empty() ? 0 : 1;
 
-    ChildOutcome repair = RunChild(folder.Path());
+    // A repair finds some files old and some new, or temporary files: while civilisation.txt
+    // is old, it makes the same new installation of all of them; once it is new, what a run
+    // makes of the new installation (on a second run's, that drops the first run's set).
+    Files found = now;
+    for (const std::string& temporary : installation::Temporaries(found))
+      found.erase(temporary);
+    auto [repairing, fresh] = repairs.try_emplace(found);
+    if (fresh)
+      repairing->second = installation::Model(found, seed).files;
+    const Files& repaired = repairing->second;
+    if (now.at(installation::CivilisationPath) == old.at(installation::CivilisationPath)) {
+      EXPECT_EQ(installation::FirstDifference(repaired, new_files), "");
+    }
+    ChildOutcome repair = RunChild(folder.Path(), std::to_string(seed));
     EXPECT_TRUE(repair.exited && repair.exit_code == 0) << repair.output;
-    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), new_files), "")
+    EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), repaired), "")
         << "the next run did not repair";
-    EXPECT_EQ(installation::Unexpected(new_files, folder.Path()), std::vector<std::string>{});
+    EXPECT_EQ(installation::Unexpected(repaired, folder.Path()), std::vector<std::string>{});
   }
   // The kills must have reached the replacement itself, not only the streaming before it.
   EXPECT_GT(mixed, 0);
   EXPECT_GT(all_new, 0);
   EXPECT_GT(with_temporaries, 0);
-  std::cout << "crash sweep: " << model.written.size() << " files written, " << moments.size()
+  std::cout << "crash sweep, " << which << ": " << model.written.size() << " files written, "
+            << playable.Mixes() << " mixes of old and new judged, " << moments.size()
             << " kill moments over " << system_calls.size() << " system calls; left " << all_old
             << " all old, " << mixed << " mixed, " << all_new << " all new, " << with_temporaries
             << " with temporary files\n";
-  ::testing::Test::RecordProperty("kill_moments", static_cast<int>(moments.size()));
+  ::testing::Test::RecordProperty(std::string("kill_moments of ") + which,
+                                  static_cast<int>(moments.size()));
+}
+
+TEST(CrashSweep, EveryFileIsOldOrNewTheGameLoadsAfterAKillAtAnySystemCallAndTheNextRunRepairs) {
+  // The original release's tables of two languages, of the main game and of a scenario that
+  // plays with the main personalities, beside a scenario of its own that the run leaves alone;
+  // every file it writes large enough that streaming it takes many reads and writes, and few
+  // leaders, so that each run is quick.
+  const Files old = installation::Enlarged(installation::OriginalRelease(), 256 << 10);
+  Sweep("a first run", old, Seed);
+  if (HasFatalFailure())
+    return;
+  // The second run meets the first's personalities in every file.
+  Sweep("a second run", installation::Model(old, Seed).files, SecondSeed);
 }
 
 // A restore killed at every moment, on a game a run changed: every file holds what the run
@@ -201,7 +259,7 @@ TEST(CrashSweep, EveryStateOfAKilledRestoreLoadsAndTheNextRestoreFinishes) {
   {
     installation::ScratchFolder folder(InMemory());
     installation::Write(changed, folder.Path());
-    ChildOutcome counted = RunChild(folder.Path(), true, std::nullopt, "restore");
+    ChildOutcome counted = RunChild(folder.Path(), "restore", true);
     ASSERT_EQ(counted.failure, "") << "tracing the restore failed";
     ASSERT_TRUE(counted.exited && counted.exit_code == 0) << counted.output;
     ASSERT_EQ(installation::FirstDifference(installation::Read(folder.Path()), restored), "");
@@ -217,7 +275,7 @@ TEST(CrashSweep, EveryStateOfAKilledRestoreLoadsAndTheNextRestoreFinishes) {
                  std::to_string(system_calls.size()));
     installation::ScratchFolder folder(InMemory());
     Link(changed, original.Path(), folder.Path());
-    ChildOutcome killed = RunChild(folder.Path(), true, moment, "restore");
+    ChildOutcome killed = RunChild(folder.Path(), "restore", true, moment);
     ASSERT_EQ(killed.failure, "");
     EXPECT_TRUE(killed.signal == SIGKILL || (killed.exited && killed.exit_code == 0))
         << killed.output;
@@ -232,7 +290,7 @@ TEST(CrashSweep, EveryStateOfAKilledRestoreLoadsAndTheNextRestoreFinishes) {
     mixed += back > 0 && back < static_cast<int>(run.written.size()) ? 1 : 0;
     all_back += back == static_cast<int>(run.written.size()) ? 1 : 0;
 
-    ChildOutcome repair = RunChild(folder.Path(), false, std::nullopt, "restore");
+    ChildOutcome repair = RunChild(folder.Path(), "restore");
     EXPECT_TRUE(repair.exited) << repair.output;
     EXPECT_TRUE(repair.exit_code == 0 ||
                 repair.output.find("Nothing to put back") != std::string::npos)

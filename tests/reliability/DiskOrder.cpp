@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace reliability {
 namespace {
@@ -150,6 +151,47 @@ std::vector<std::string> NewFoldersNotSynced(const std::vector<TracedCall>& call
   }
   if (!made_any)
     return {NothingToJudge};
+  return problems;
+}
+
+std::vector<std::string> StepsNotSyncedInOrder(const std::vector<TracedCall>& calls,
+                                               const Step& step) {
+  struct Unsynced {
+    std::size_t call;
+    int step;
+  };
+  std::vector<Unsynced> unsynced;    // new names whose folders were not synced since
+  std::optional<std::size_t> latest; // the first call of the latest step so far
+  std::vector<std::string> problems;
+  bool judged = false;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const TracedCall& call = calls[i];
+    if (!call.Succeeded())
+      continue;
+    if (const Operand* synced = call.With(Role::Syncs)) {
+      std::erase_if(unsynced, [&](const Unsynced& earlier) {
+        return Names(synced, calls[earlier.call].With(Role::NewName)->folder);
+      });
+      continue;
+    }
+    const Operand* name = call.With(Role::NewName);
+    const int at = name ? step(call) : -1;
+    if (at < 0)
+      continue;
+    if (latest && calls[*latest].Succeeded() && step(calls[*latest]) > at)
+      problems.push_back(Show(call) + " after " + Show(calls[*latest]) + ", of a later step");
+    if (!latest || step(calls[*latest]) < at)
+      latest = i;
+    for (const Unsynced& earlier : unsynced) {
+      if (earlier.step < at)
+        problems.push_back(Show(call) + " before the folder of " + Show(calls[earlier.call]) +
+                           " was synced");
+    }
+    unsynced.push_back({i, at});
+    judged = true;
+  }
+  if (!judged)
+    problems.push_back(NothingToJudge);
   return problems;
 }
 

@@ -52,4 +52,15 @@ std::vector<std::string> RemovedBeforeFoldersSynced(const std::vector<TracedCall
 std::vector<std::string> NewFoldersNotSynced(const std::vector<TracedCall>& calls,
                                              const Judged& relied_on);
 
+// The step of a call that gives a file a new name, in an order of steps; -1 for a call that is
+// in none.
+using Step = std::function<int(const TracedCall&)>;
+
+// New names given in steps reach the disk step by step, whatever order the file system would
+// write them in after a power cut: no call of a step comes after one of a later step, and each
+// came after a successful sync of the folder of every earlier call of an earlier step, after
+// that call. Nothing to judge: no call in a step.
+std::vector<std::string> StepsNotSyncedInOrder(const std::vector<TracedCall>& calls,
+                                               const Step& step);
+
 } // namespace reliability

@@ -56,6 +56,12 @@ std::vector<Game> Games() {
   };
 }
 
+// Where a data file's replace comes when what is named goes first: the tables, then
+// personalities.txt, then civilisation.txt.
+int NamedFirst(const std::string& path) {
+  return path.ends_with("gl_str.txt") ? 0 : path.ends_with("personalities.txt") ? 1 : 2;
+}
+
 // The problems with the paths in them relative to the game folder.
 std::vector<std::string> InGame(std::vector<std::string> problems, const fs::path& root) {
   const std::string prefix = root.string() + "/";
@@ -154,6 +160,12 @@ TEST(DiskOrder, EachNewVersionIsSyncedBeforeItsRenameAndEachFolderAfterItsLastRe
               std::vector<std::string>{});
     EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(calls, traced->KeptOrReplaced()), traced->root),
               std::vector<std::string>{});
+    // After a power cut the game loads whatever the disk kept: each step's folders synced
+    // before the next step's first rename.
+    const Step step = [&](const TracedCall& call) {
+      return over_a_data_file(call) ? NamedFirst(traced->InGame(call, Role::NewName)) : -1;
+    };
+    EXPECT_EQ(InGame(StepsNotSyncedInOrder(calls, step), traced->root), std::vector<std::string>{});
   }
 }
 
@@ -230,48 +242,59 @@ TEST(DiskOrder, WhatIsPutBackIsOnTheDiskAndSoAreTheNamesOfItsFolders) {
   const Files game = installation::SampleGame();
   const installation::Result model = installation::Model(game, Seed);
   ASSERT_EQ(model.outcome, installation::Outcome::Completed);
-  // Renames into the backup come first, one a file; then the replaces.
-  const std::string failing = std::to_string(model.written.size() + 3);
-  for (const bool links : {true, false}) {
-    SCOPED_TRACE(links ? "second names" : "copies for second names");
-    installation::ScratchFolder folder;
-    installation::Write(game, folder.Path());
-    ChildOptions options;
-    options.args = {QUILMARCH_RUN_CHILD,
-                    folder.Path().string(),
-                    std::to_string(Seed),
-                    "rename",
-                    failing,
-                    "fail"};
-    if (!links)
-      options.args.insert(options.args.end(), {"link", "1", "unsupported"});
-    options.decode = true;
-    const ChildOutcome run = RunChildProcess(options);
-    ASSERT_EQ(run.failure, "") << "tracing the run failed";
-    ASSERT_EQ(run.exit_code, 1) << run.output;
-    ASSERT_NE(run.output.find("put back"), std::string::npos) << run.output;
+  // Renames into the backup come first, one a file; then the replaces. The third replace (a
+  // table) fails, or the last (civilisation.txt), which puts back every step before it.
+  for (const std::size_t failing_replace : {std::size_t{3}, model.written.size()})
+    for (const bool links : {true, false}) {
+      SCOPED_TRACE(links ? "second names" : "copies for second names");
+      SCOPED_TRACE("replace " + std::to_string(failing_replace) + " fails");
+      const std::string failing = std::to_string(model.written.size() + failing_replace);
+      installation::ScratchFolder folder;
+      installation::Write(game, folder.Path());
+      ChildOptions options;
+      options.args = {QUILMARCH_RUN_CHILD,
+                      folder.Path().string(),
+                      std::to_string(Seed),
+                      "rename",
+                      failing,
+                      "fail"};
+      if (!links)
+        options.args.insert(options.args.end(), {"link", "1", "unsupported"});
+      options.decode = true;
+      const ChildOutcome run = RunChildProcess(options);
+      ASSERT_EQ(run.failure, "") << "tracing the run failed";
+      ASSERT_EQ(run.exit_code, 1) << run.output;
+      ASSERT_NE(run.output.find("put back"), std::string::npos) << run.output;
 
-    const fs::path root = fs::canonical(folder.Path());
-    const Judged put_back = [&](const TracedCall& call) {
-      const Operand* name = call.With(Role::NewName);
-      const Operand* source = call.With(Role::Source);
-      if (!name || !source)
-        return false;
-      const std::string path = fs::path(name->path).lexically_relative(root).generic_string();
-      return installation::OldOf(path) ==
-             fs::path(source->path).lexically_relative(root).generic_string();
-    };
-    std::size_t renames = 0;
-    for (const TracedCall& call : run.calls)
-      renames += call.Succeeded() && put_back(call) ? 1 : 0;
-    EXPECT_EQ(renames, 2u) << "the two files replaced before the failure are put back";
-    EXPECT_EQ(InGame(NamedBeforeSynced(run.calls, put_back), root), std::vector<std::string>{});
-    EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(run.calls, put_back), root),
-              std::vector<std::string>{});
-    // What is left beside the files put back goes only once they are back for good.
-    EXPECT_EQ(InGame(RemovedBeforeFoldersSynced(run.calls, put_back), root),
-              std::vector<std::string>{});
-  }
+      const fs::path root = fs::canonical(folder.Path());
+      const Judged put_back = [&](const TracedCall& call) {
+        const Operand* name = call.With(Role::NewName);
+        const Operand* source = call.With(Role::Source);
+        if (!name || !source)
+          return false;
+        const std::string path = fs::path(name->path).lexically_relative(root).generic_string();
+        return installation::OldOf(path) ==
+               fs::path(source->path).lexically_relative(root).generic_string();
+      };
+      std::size_t renames = 0;
+      for (const TracedCall& call : run.calls)
+        renames += call.Succeeded() && put_back(call) ? 1 : 0;
+      EXPECT_EQ(renames, failing_replace - 1)
+          << "the files replaced before the failure are put back";
+      EXPECT_EQ(InGame(NamedBeforeSynced(run.calls, put_back), root), std::vector<std::string>{});
+      EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(run.calls, put_back), root),
+                std::vector<std::string>{});
+      // What is left beside the files put back goes only once they are back for good.
+      EXPECT_EQ(InGame(RemovedBeforeFoldersSynced(run.calls, put_back), root),
+                std::vector<std::string>{});
+      // Putting back goes the other way, step by step.
+      const Step step = [&](const TracedCall& call) {
+        if (!put_back(call))
+          return -1;
+        return 2 - NamedFirst(fs::path(call.With(Role::NewName)->path).filename().string());
+      };
+      EXPECT_EQ(InGame(StepsNotSyncedInOrder(run.calls, step), root), std::vector<std::string>{});
+    }
 }
 
 // A restore on a game that a run changed: each original that goes back is synced through a
@@ -307,7 +330,13 @@ TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
         put_back.push_back(
             fs::path(call.With(Role::NewName)->path).lexically_relative(root).generic_string());
     }
-    EXPECT_EQ(put_back, model.written) << "each file goes back once, civilisation.txt first";
+    // The run's steps the other way: civilisation.txt, personalities.txt, then the tables.
+    std::vector<std::string> order = {installation::CivilisationPath,
+                                      installation::PersonalitiesPath};
+    for (const std::string& path : model.written)
+      if (path.ends_with("gl_str.txt"))
+        order.push_back(path);
+    EXPECT_EQ(put_back, order) << "each file goes back once, civilisation.txt first";
     EXPECT_EQ(InGame(NamedBeforeSynced(restore.calls, over_a_data_file), root),
               std::vector<std::string>{});
     EXPECT_EQ(InGame(FoldersNotSyncedAfterNewNames(restore.calls, over_a_data_file), root),
@@ -319,10 +348,10 @@ TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
       if (restore.calls[i].Succeeded() && over_a_data_file(restore.calls[i]))
         renames.push_back(i);
     }
-    ASSERT_EQ(renames.size(), model.written.size());
+    ASSERT_EQ(renames.size(), order.size());
     for (std::size_t step = 0; step < 2; ++step) {
       const std::string folder =
-          (root / fs::path(model.written[step]).parent_path()).lexically_normal().string();
+          (root / fs::path(order[step]).parent_path()).lexically_normal().string();
       const bool synced =
           std::any_of(restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step]),
                       restore.calls.begin() + static_cast<std::ptrdiff_t>(renames[step + 1]),
@@ -331,8 +360,7 @@ TEST(DiskOrder, EachOriginalPutBackIsSyncedBeforeItsRenameAndItsFolderAfter) {
                         return call.Succeeded() && synced_one &&
                                fs::path(synced_one->path).lexically_normal().string() == folder;
                       });
-      EXPECT_TRUE(synced) << folder << " is not synced before " << model.written[step + 1]
-                          << " goes back";
+      EXPECT_TRUE(synced) << folder << " is not synced before " << order[step + 1] << " goes back";
     }
     // The second names of the files put back go only once the renames are on the disk.
     EXPECT_EQ(InGame(RemovedBeforeFoldersSynced(restore.calls, over_a_data_file), root),
@@ -504,6 +532,42 @@ TEST(DiskOrder, TheJudgesSeeANewFolderThatCanBeLost) {
   for (const JudgedTrace& each : cases) {
     SCOPED_TRACE(each.name);
     EXPECT_EQ(Of(NewFoldersNotSynced(each.calls, replaces)), each.verdict);
+  }
+}
+
+TEST(DiskOrder, TheStepsJudgeSeesAStepRenamedBeforeTheFoldersBeforeItWereSynced) {
+  constexpr FileIdentity TableFolder{1, 30}, OtherFolder{1, 31};
+  const auto rename_in = [](FileIdentity folder, const char* name, std::int64_t result = 0) {
+    return Call("rename",
+                {{Role::Source, -1, "/game/~x", NewVersion, folder},
+                 {Role::NewName, -1, name, DataFile, folder}},
+                result);
+  };
+  const auto table = [&](std::int64_t result = 0) {
+    return rename_in(TableFolder, "/game/gl_str.txt", result);
+  };
+  const auto civilisation = [&] { return rename_in(OtherFolder, "/game/civilisation.txt"); };
+  struct Case {
+    const char* name;
+    std::vector<TracedCall> calls;
+    bool out_of_order;
+  };
+  const Case cases[] = {
+      {"SyncedBetween", {table(), Sync(TableFolder), civilisation(), Sync(OtherFolder)}, false},
+      {"NoSyncBetween", {table(), civilisation(), Sync(TableFolder), Sync(OtherFolder)}, true},
+      {"TheWrongFolderSynced", {table(), Sync(OtherFolder), civilisation()}, true},
+      {"TheSyncRefused", {table(), Sync(TableFolder, -5), civilisation()}, true},
+      {"ARenameAfterTheSync", {table(), Sync(TableFolder), table(), civilisation()}, true},
+      {"OneStepNeedsNoSyncWithin", {table(), table(), Sync(TableFolder)}, false},
+      {"AFailedRenameNeedsNone", {table(-2), civilisation()}, false},
+      {"TheLaterStepFirst", {civilisation(), Sync(OtherFolder), table()}, true},
+  };
+  const Step step = [](const TracedCall& call) {
+    return call.With(Role::NewName)->path.ends_with("gl_str.txt") ? 0 : 1;
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(!StepsNotSyncedInOrder(each.calls, step).empty(), each.out_of_order);
   }
 }
 

@@ -2,8 +2,9 @@
 // the terminal closed) at every operation of a run: before the files are replaced it ends the
 // run at once, and every file is old; from the first second name of the commit to its last
 // removal it waits until the commit is over, and every file is new, with nothing left beside
-// them and no box. A request the program was started to ignore (nohup, a job in the
-// background) stays ignored, also during the commit.
+// them and no box. When a replace fails, or memory runs out in the middle of replacing, the
+// request waits until what was replaced is put back. A request the program was started to
+// ignore (nohup, a job in the background) stays ignored, also during the commit.
 
 #include "ChildProcess.h"
 #include "InMemory.h"
@@ -196,6 +197,55 @@ TEST(EndRequest, DuringTheCommitIsCaughtUnlessTheProgramWasStartedToIgnoreIt) {
         << "ended by signal " << outcome.signal << "\n"
         << outcome.output;
     EXPECT_EQ(installation::FirstDifference(installation::Read(folder.Path()), model.files), "");
+  }
+}
+
+TEST(EndRequest, WaitsUntilWhatWasReplacedIsPutBack) {
+  const Files old = installation::SampleGame();
+  const installation::Result model = installation::Model(old, Seed);
+  ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+  // Renames into the backup first, one a file; then the replaces.
+  const std::uint64_t before_replacing = model.written.size();
+  const std::uint64_t last = model.written.size();
+  struct Case {
+    const char* what;
+    std::uint64_t replace; // the one that fails
+    const char* how;
+  };
+  const Case cases[] = {
+      {"a table's replace fails", 3, "fail"},
+      {"civilisation.txt's replace fails", last, "fail"},
+      {"memory runs out at a table's replace", 3, "throw"},
+      {"memory runs out at civilisation.txt's replace", last, "throw"},
+  };
+  const struct {
+    const char* name;
+    int sig;
+  } requests[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+  for (const Case& c : cases) {
+    for (const auto& request : requests) {
+      SCOPED_TRACE(std::string(request.name) + " while putting back: " + c.what);
+      installation::ScratchFolder folder(InMemory());
+      installation::Write(old, folder.Path());
+      ChildOptions options;
+      // The request comes just before the first rename that puts back.
+      options.args = {QUILMARCH_RUN_CHILD,
+                      folder.Path().string(),
+                      std::to_string(Seed),
+                      "rename",
+                      std::to_string(before_replacing + c.replace),
+                      c.how,
+                      "rename",
+                      std::to_string(before_replacing + c.replace + 1),
+                      request.name};
+      const ChildOutcome outcome = RunChildProcess(options);
+      ASSERT_EQ(outcome.failure, "");
+      EXPECT_FALSE(outcome.exited) << outcome.output;
+      EXPECT_EQ(outcome.signal, request.sig) << outcome.output;
+      const Files now = installation::Read(folder.Path());
+      EXPECT_EQ(installation::NotUnchangedButKept(old, now), std::vector<std::string>{})
+          << "not all put back before the program ended";
+    }
   }
 }
 

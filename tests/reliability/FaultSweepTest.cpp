@@ -203,7 +203,8 @@ struct Sweep {
     } else if (ThrowingAway(at) && op != FileOp::Delete) {
       moment = Moment::WhileThrowingAway;
       expected = new_files;
-    } else if (Replaces(struck) && replaced > 0) {
+    } else if ((Replaces(struck) || struck.op == FileOp::Sync) && replaced > 0) {
+      // A rename that fails, or the sync of the folders of one step before the next.
       moment = Moment::BetweenTwoReplaces;
     } else {
       moment = Moment::BeforeTheFirstReplace;
@@ -315,9 +316,18 @@ TEST_P(FaultSweep, EveryFailedOperationKeepsEachFileOldOrNewIsReportedAndRepaire
     }
   }
 
+  // Between the steps of replacing: the syncs of the folders of the steps before the last.
+  int step_syncs = 0;
+  std::size_t replaces = 0;
+  for (const faults::Operation& operation : clean) {
+    replaces += Replaces(operation) ? 1 : 0;
+    step_syncs += operation.op == FileOp::Sync && replaces > 0 && replaces < model.written.size();
+  }
+  EXPECT_GE(step_syncs, 2) << "the tables' folders and personalities.txt's are synced between";
   const int between = moments[Moment::BetweenTwoReplaces];
-  EXPECT_EQ(between + 1, static_cast<int>(model.written.size()))
-      << "every rename but the first falls between two replaces";
+  EXPECT_EQ(between + 1, static_cast<int>(model.written.size()) + step_syncs)
+      << "every rename but the first, and every sync between two steps, falls between two "
+         "replaces";
   std::cout << "fault sweep of " << GetParam().name << ": " << model.written.size()
             << " files written, " << clean.size() << " fault points ("
             << moments[Moment::BeforeTheFirstReplace] << " before the first replace, " << between

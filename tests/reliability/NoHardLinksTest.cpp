@@ -135,9 +135,9 @@ public:
       return;
     }
     in_user_space_ = !KernelHasVfat();
-    const Ran mounted =
-        in_user_space_ ? Shell("fusefat -o rw+ " + Quoted(image_) + " " + Quoted(at_))
-                       : Shell("mount -t vfat -o loop " + Quoted(image_) + " " + Quoted(at_));
+    const Ran mounted = in_user_space_
+                            ? Shell("fusefat -o rw+ " + Quoted(image_) + " " + Quoted(at_))
+                            : Shell("mount -t vfat -o loop " + Quoted(image_) + " " + Quoted(at_));
     if (mounted.code != 0) {
       trouble_ = in_user_space_
                      ? "this kernel has no vfat driver, and fusefat (scripts/install-deps) could "

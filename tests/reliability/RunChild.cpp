@@ -2,20 +2,21 @@
 // as another user:
 //
 //   quilmarch_run_child <game folder> <seed>|restore [<operation> <n> <how>]...
-//   <how>: signal|SIGTERM|SIGINT|SIGHUP|hold|fail|unsupported
+//   <how>: signal|SIGTERM|SIGINT|SIGHUP|hold|throw|fail|unsupported
 //
 // ("restore": the originals put back from the backup instead of a run, said the same way.)
 // Reports what the run shows on stdout, one line each: "message: <text>", "error: <caption>:
 // <text>", "closed". Exit code 0 when the run closed the window (it completed), 1 when it
-// ended with an error box, 2 when it ended showing neither, 3 on a bad command line.
+// ended with an error box, 2 when it ended showing neither, 3 on a bad command line, 4 when
+// an exception ended it ("thrown").
 //
 // With an operation ("rename", "link", ... as the file layer names its kinds) and n, just
 // before the nth operation of that kind the child either sends itself a request to end
 // ("signal": SIGTERM, as the system sends when the player logs off; SIGINT, Ctrl+C; SIGHUP,
-// the terminal closed), or says "held" on stdout and waits until a line comes on
-// stdin (or stdin closes) before it goes on; or the file layer fails that operation (fail), or
-// fails it and every later one of its kind as the file system cannot do it (unsupported: no
-// hard links, say).
+// the terminal closed), or says "held" on stdout and waits until a line comes on stdin (or
+// stdin closes) before it goes on, or throws std::bad_alloc there, as memory running out
+// would; or the file layer fails that operation (fail), or fails it and every later one of its
+// kind as the file system cannot do it (unsupported: no hard links, say).
 
 #include "StdoutHost.h"
 
@@ -24,31 +25,45 @@
 #include "rewrite/Run.h"
 #include "rewrite/RunMessages.h"
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-platform::FileOp stop_op = platform::FileOp::Open;
-unsigned long stop_nth = 0, seen = 0;
-int request = 0; // the signal sent; 0: hold instead
+enum class Act { Request, Hold, Throw };
+struct Stop {
+  platform::FileOp op;
+  unsigned long nth;
+  Act act;
+  int request; // the signal sent, for Request
+};
+std::vector<Stop> stops;
+std::array<unsigned long, platform::FileOpCount> seen{};
 
 void AtEach(platform::FileOp op, std::string_view) {
-  if (op != stop_op || ++seen != stop_nth)
-    return;
-  if (request != 0) {
-    kill(getpid(), request);
-    return;
-  }
-  std::fputs("held\n", stdout);
-  std::fflush(stdout);
-  char answer;
-  while (read(STDIN_FILENO, &answer, 1) == 1 && answer != '\n') {
+  const unsigned long nth = ++seen[static_cast<int>(op)];
+  for (const Stop& stop : stops) {
+    if (stop.op != op || stop.nth != nth)
+      continue;
+    if (stop.act == Act::Request) {
+      kill(getpid(), stop.request);
+    } else if (stop.act == Act::Throw) {
+      throw std::bad_alloc();
+    } else {
+      std::fputs("held\n", stdout);
+      std::fflush(stdout);
+      char answer;
+      while (read(STDIN_FILENO, &answer, 1) == 1 && answer != '\n') {
+      }
+    }
   }
 }
 
@@ -78,10 +93,14 @@ bool Arrange(const char* name, const char* count, const char* how) {
     platform::faults::AlsoFailNth(op, nth);
   } else if (std::strcmp(how, "unsupported") == 0) {
     platform::faults::AlsoFailNth(op, nth, platform::Fault::Unsupported, 1ul << 30);
-  } else if (RequestOf(how) != 0 || std::strcmp(how, "hold") == 0) {
-    stop_op = op;
-    stop_nth = nth;
-    request = RequestOf(how);
+  } else if (RequestOf(how) != 0 || std::strcmp(how, "hold") == 0 ||
+             std::strcmp(how, "throw") == 0) {
+    const int request = RequestOf(how);
+    stops.push_back({op, nth,
+                     request != 0                    ? Act::Request
+                     : std::strcmp(how, "hold") == 0 ? Act::Hold
+                                                     : Act::Throw,
+                     request});
     platform::faults::CallBeforeEach(AtEach);
   } else {
     return false;
@@ -97,7 +116,7 @@ int main(int argc, char** argv) {
     arranged = Arrange(argv[i], argv[i + 1], argv[i + 2]);
   if (!arranged || chdir(argv[1]) != 0) {
     std::fputs("usage: quilmarch_run_child <game folder> <seed>|restore "
-               "[<operation> <n> signal|SIGTERM|SIGINT|SIGHUP|hold|fail|unsupported]...\n",
+               "[<operation> <n> signal|SIGTERM|SIGINT|SIGHUP|hold|throw|fail|unsupported]...\n",
                stderr);
     return 3;
   }
@@ -105,14 +124,20 @@ int main(int argc, char** argv) {
   auto seed = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
   StdoutHost host;
   sched_yield(); // the start mark a tracing parent counts from (ChildProcess.h)
-  if (!restore) {
-    RandomizationRun(host, seed);
-  } else {
-    const RestoreReport report = RestoreOriginals();
-    if (report.stop)
-      host.ErrorBox(*report.stop, messages::ErrorCaption);
-    if (report.completed)
-      host.CloseMainWindow();
+  // As the program's entry point does: caught, an exception unwinds what the run holds.
+  try {
+    if (!restore) {
+      RandomizationRun(host, seed);
+    } else {
+      const RestoreReport report = RestoreOriginals();
+      if (report.stop)
+        host.ErrorBox(*report.stop, messages::ErrorCaption);
+      if (report.completed)
+        host.CloseMainWindow();
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("thrown\n", stdout);
+    return 4;
   }
   return host.ExitCode();
 }

@@ -72,7 +72,10 @@ TEST(LargeTable, LeavesOutEarlierRunsLinesWhereverTheReadAheadEnds) {
     pieces.push_back({"PERSONALITY_" + kGenerated + "_DESCRIPTION \"At the very end\"", false});
     const std::string in = folder.Put("gl_str.txt", All(pieces, false));
     SCOPED_TRACE("shift " + std::to_string(shift));
-    EXPECT_EQ(Through(in, folder / "out.txt", CopyWithoutEarlierDescriptions), All(pieces, true));
+    const auto copy = [](platform::File& table, platform::File& out) {
+      CopyWithoutEarlierDescriptions(table, out, {});
+    };
+    EXPECT_EQ(Through(in, folder / "out.txt", copy), All(pieces, true));
   }
 }
 
@@ -82,7 +85,8 @@ void CopyRecords(platform::File& in, platform::File& out) {
   ASSERT_TRUE(copier) << error.Describe();
   Cursor reader(in);
   Splice splice(*copier, out);
-  EXPECT_EQ(CopyWithoutEarlierRecords(reader, splice), -1);
+  PersonalityNames met;
+  EXPECT_EQ(CopyWithoutEarlierRecords(reader, splice, {}, &met), -1);
   EXPECT_FALSE(copier->Error().has_value());
 }
 

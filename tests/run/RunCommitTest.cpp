@@ -5,6 +5,7 @@
 #include "RecordingHost.h"
 
 #include "Fixtures.h"
+#include "GameView.h"
 #include "Installation.h"
 #include "Judge.h"
 #include "Model.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -132,6 +134,49 @@ TEST(RunCommit, AReplaceThatFailsMidwayPutsBackWhatWasReplaced) {
   }
 }
 
+// The game as the disk holds it before each rename of a run: what the game would load, should
+// the run end there.
+struct Watched {
+  const installation::GameFolder* folder = nullptr;
+  installation::Problems before;
+  int states = 0;
+  std::vector<std::string> regressions;
+};
+Watched* watched = nullptr;
+void JudgeBeforeEachRename(FileOp op, std::string_view /*path*/) {
+  if (op != FileOp::Rename || watched == nullptr)
+    return;
+  ++watched->states;
+  for (std::string& regression :
+       installation::Regressions(watched->before, installation::Check(watched->folder->Now())))
+    watched->regressions.push_back(std::move(regression));
+}
+
+TEST(RunCommit, TheGameLoadsAtEveryRenameOfReplacingAndOfPuttingBack) {
+  for (const Files& game : {installation::SampleGame(), installation::CommunityEdition()}) {
+    const Clean clean = CleanRun(game);
+    ASSERT_GE(clean.replaced.size(), 4u);
+    // A replace fails, and everything before it is put back: of a table, of personalities.txt
+    // after every table, of civilisation.txt after all the rest.
+    for (std::uint64_t k = 2; k <= clean.replaced.size(); ++k) {
+      SCOPED_TRACE("replace " + std::to_string(k) + " (" + clean.replaced[k - 1] + ") fails");
+      installation::GameFolder folder(game);
+      Watched watching{&folder, installation::Check(game), 0, {}};
+      watched = &watching;
+      const Faulted run = RunWith(folder, [&] {
+        faults::FailNth(FileOp::Rename, clean.renames_before_replacing + k);
+        faults::CallBeforeEach(JudgeBeforeEachRename);
+      });
+      watched = nullptr;
+      EXPECT_TRUE(Says(run.host.OnlyError(), "put back")) << run.host.OnlyError();
+      EXPECT_EQ(installation::NotUnchangedButKept(game, run.after), std::vector<std::string>{});
+      // The renames into the backup, the k replaces tried and the k - 1 put back.
+      EXPECT_EQ(watching.states, static_cast<int>(clean.renames_before_replacing + k + (k - 1)));
+      EXPECT_EQ(watching.regressions, std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(RunCommit, WhenPuttingBackFailsTooTheBoxSaysWhatIsNewAndTheNextRunRepairs) {
   const Files game = installation::SampleGame();
   const Files new_files = installation::Model(game, kSeed).files;
@@ -152,12 +197,16 @@ TEST(RunCommit, WhenPuttingBackFailsTooTheBoxSaysWhatIsNewAndTheNextRunRepairs) 
     EXPECT_FALSE(run.host.Closed());
     ExpectFoldersSyncedAfterTheirLastRename(run.journal, {failing, failing + 1});
 
-    // The file replaced last before the failure is new, its old version under its old name;
-    // the files after it are old, their new versions beside them; the others were put back.
+    // The file replaced last before the failure is new, its old version under its old name,
+    // and so are those replaced in the steps before its, which the game needs beside it; the
+    // files after it are old, their new versions beside them; the others were put back.
+    const auto step = [](const std::string& path) {
+      return path.ends_with("gl_str.txt") ? 0 : path.ends_with("personalities.txt") ? 1 : 2;
+    };
     Files expected = installation::Model(game, kSeed).files;
     for (std::size_t i = 0; i < clean.replaced.size(); ++i) {
       const std::string& path = clean.replaced[i];
-      if (i + 2 == k) {
+      if (i + 2 == k || (i + 2 < k && step(path) < step(clean.replaced[k - 2]))) {
         expected[installation::OldOf(path)] = game.at(path);
         EXPECT_TRUE(Says(box, installation::Utf8(installation::PathOf(path).filename()))) << box;
       } else {

@@ -300,6 +300,40 @@ TEST(RunDurability, NothingIsRemovedBeforeTheFoldersOfTheReplacesBeforeItAreSync
   }
 }
 
+// Replacing goes in steps, what is named first: the tables, then personalities.txt, then
+// civilisation.txt. After a power cut the game must load whichever renames the disk kept, so
+// each replace comes after a sync of the folder of every replace of an earlier step.
+TEST(RunDurability, EachStepOfReplacingIsOnTheDiskBeforeTheNextBegins) {
+  const auto step = [](const std::string& path) {
+    return path.ends_with("gl_str.txt") ? 0 : path.ends_with("personalities.txt") ? 1 : 2;
+  };
+  for (const JournaledRun& run : JournaledRuns()) {
+    if (!run.completed)
+      continue;
+    SCOPED_TRACE(run.name);
+    const Journal& journal = run.journal;
+    const std::vector<bool> replaces = Replaces(journal);
+    std::vector<int> steps;
+    std::size_t judged = 0;
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+      if (!replaces[i])
+        continue;
+      steps.push_back(step(journal[i].target));
+      for (std::size_t k = 0; k < i; ++k) {
+        if (!replaces[k] || step(journal[k].target) >= step(journal[i].target))
+          continue;
+        ++judged;
+        const std::string folder = FolderHolding(journal[k].target);
+        EXPECT_TRUE(SyncedBetween(journal, folder, k, i))
+            << Show(journal[i]) << ": before '" << folder << "' was synced after "
+            << Show(journal[k]);
+      }
+    }
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end())) << "the steps out of order";
+    EXPECT_GT(judged, 0u) << "no replace of a later step";
+  }
+}
+
 // What the backup keeps in a folder it makes is lost with the folder, should a crash lose that:
 // the folder holding it is synced after it is made and before the first file is replaced.
 TEST(RunDurability, EveryNewFolderIsSyncedIntoItsFolderBeforeAFileIsReplaced) {
@@ -433,7 +467,7 @@ TEST(RunCleanUp, ATemporaryThatCannotBeRemovedAfterAStopIsNamedInTheBox) {
 TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedInTheBox) {
   const Game game = installation::SampleGame();
   std::uint64_t removals_before_replacing = 0, renames_before_replacing = 0;
-  std::string first_renamed;
+  std::string first_renamed, first_replaced;
   {
     installation::GameFolder folder(game);
     RecordingHost host;
@@ -442,6 +476,7 @@ TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedI
     for (const Operation& entry : journal) {
       if (entry.op == FileOp::Rename && !InBackup(entry.path)) {
         first_renamed = entry.path;
+        first_replaced = entry.target;
         break;
       }
       removals_before_replacing += entry.op == FileOp::Delete;
@@ -457,8 +492,7 @@ TEST(RunCleanUp, ANewVersionThatCannotBeRemovedAfterTheFirstReplaceFailsIsNamedI
   RandomizationRun(host, kSeed);
   faults::Reset();
   platform::FileError rename = InjectedFault(FileOp::Rename, first_renamed);
-  rename.target = installation::CivilisationPath;
-  rename.target = installation::Utf8(installation::PathOf(rename.target).make_preferred());
+  rename.target = first_replaced;
   EXPECT_EQ(host.OnlyError(),
             messages::NothingChanged(rename) +
                 messages::LeftBehind(InjectedFault(FileOp::Delete, first_renamed)));

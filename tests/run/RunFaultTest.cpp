@@ -128,7 +128,8 @@ TEST_P(RunFaults, AreReportedAndLeaveTheFilesAsTheBoxSays) {
             << error;
         EXPECT_EQ(installation::NotUnchangedButKept(game, after), std::vector<std::string>{});
         if (Says(error, "put back")) {
-          EXPECT_EQ(op, FileOp::Rename);
+          // A rename, or the sync of one step's folders before the next step.
+          EXPECT_TRUE(op == FileOp::Rename || op == FileOp::Sync) << error;
           for (const std::string& path : order)
             EXPECT_EQ(after.at(installation::BackupOf(path)), game.at(path)) << path;
         }

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -539,21 +540,41 @@ TEST(Run, EdgeCasesAgreeWithTheModelAndByHand) {
   }
 }
 
-TEST(Run, ASecondRunReplacesTheFirstRunsPersonalitiesAndKeepsTheGamesOwn) {
+TEST(Run, LaterRunsKeepWhatTheGameLoadsUntilTheirLastReplaceAndNothingOlder) {
+  using Names = std::set<std::string, std::less<>>;
+  const auto joined = [](Names a, const Names& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
   for (const Files& game : {installation::SampleGame(), installation::OriginalRelease(),
                             installation::CommunityEdition(), installation::Community2004()}) {
     installation::GameFolder folder(game);
-    RecordingHost first;
-    RandomizationRun(first, 1);
-    ASSERT_TRUE(first.Closed());
-    const Files between = folder.Now();
-    RecordingHost second;
-    RandomizationRun(second, 2);
-    ASSERT_TRUE(second.Closed());
-    const Files after = folder.Now();
-    EXPECT_EQ(installation::FirstDifference(after, installation::Model(between, 2).files), "");
-    // Nothing of the first run's records and lines survives: as if it had never been.
-    EXPECT_EQ(installation::FirstDifference(after, installation::Model(game, 2).files), "");
+    // The personalities each run gave, as its civilisation.txt names them.
+    std::vector<Names> sets;
+    Files before = game;
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE("run " + std::to_string(seed));
+      RecordingHost run;
+      RandomizationRun(run, seed);
+      ASSERT_TRUE(run.Closed());
+      const Files after = folder.Now();
+      const installation::Result model = installation::Model(before, seed);
+      EXPECT_EQ(installation::FirstDifference(after, model.files), "");
+      sets.push_back(installation::GeneratedNamed(after.at(installation::CivilisationPath)));
+      ASSERT_FALSE(sets.back().empty());
+      const std::size_t n = sets.size();
+      // personalities.txt: this run's and the one's before, which the old civilisation.txt
+      // names; the tables: besides, those of every record of the old personalities.txt.
+      const Names records = n == 1 ? sets[0] : joined(sets[n - 1], sets[n - 2]);
+      EXPECT_EQ(installation::GeneratedRecords(after.at(installation::PersonalitiesPath)), records);
+      const Names described = n < 3 ? records : joined(records, sets[n - 3]);
+      for (const std::string& path : model.written) {
+        if (!path.ends_with("gl_str.txt"))
+          continue;
+        EXPECT_EQ(installation::GeneratedDescriptions(after.at(path)), described) << path;
+      }
+      before = after;
+    }
   }
 }
 
