@@ -22,5 +22,5 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments);
 
 // What the program does and its options, for --help and after a mistake.
 std::string Usage();
-// "Quilmarch 1.1.0", for --version.
+// "Quilmarch 1.2.0", for --version.
 std::string VersionLine();
