@@ -9,3 +9,7 @@
 // Writes the whole file at from into out, which is open and empty. False, with error filled,
 // when from cannot be opened, read or closed, or out cannot be written.
 bool CopyInto(const std::string& from, platform::File& out, platform::FileError* error);
+
+// Sets *same to whether the files at a and b hold the same bytes. False, with error filled,
+// when either cannot be read.
+bool SameBytes(const std::string& a, const std::string& b, bool* same, platform::FileError* error);

@@ -106,9 +106,6 @@ Stop Rewrite::WriteAll(PersonList& generated) {
 
 // Everything that decides whether the run can go ahead at all, before anything is written.
 Stop Rewrite::Prepare() {
-  if (Stop stop = FindTables(installation_))
-    return stop;
-
   // A file that cannot be replaced must not be found out after others were: one that is
   // read-only, or (Windows) that another program holds, is found before anything is opened.
   FileError error;

@@ -5,6 +5,7 @@
 // ErrorCaption; its text says what failed and what became of the game's files.
 
 #include "platform/File.h"
+#include "rewrite/InTheWay.h"
 
 #include <cstdint>
 #include <string>
@@ -87,6 +88,16 @@ std::string InBackupFolder();
 
 // Something other than a folder (wanted_folder) or a copy stands at path in the backup.
 std::string BackupInTheWay(const std::string& path, bool wanted_folder);
+
+// Files and folders that a run would write but may not (at least one), found before anything
+// changed: the first one's failure, then by cause which they are (five, and how many more) and
+// the one fix for all of them, which names the game folder.
+struct GameFolder {
+  std::string path;
+  std::string owner;
+  bool ours = true;
+};
+std::string InTheWayBox(const std::vector<InTheWay>& found, const GameFolder& game_folder);
 
 // What putting back the originals from the backup tells the player. The question the window
 // asks first.
