@@ -24,7 +24,7 @@ std::vector<std::string> NoteLines() {
       "2. File 'personalities.txt' gets the new set; the game's own personalities stay.",
       "3. \"CIV_PERSONALITY\" items in file 'civilisation.txt' are changed by new ones.",
       "4. \"PERSONALITY_..._DESCRIPTION\" strings are added to every 'gl_str.txt'.",
-      "The first run keeps the originals in 'quilmarch-backup': copy them back to undo.",
+      "'quilmarch-backup' keeps the game's original files: copy them back to undo.",
       "",
       "Have Fun.",
       "",

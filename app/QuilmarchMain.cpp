@@ -101,6 +101,8 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
   Place(*Close, 272, 400, 75, 25);
   MakeButton(*Close, "No", 2);
   Close->OnClick = [this](TObject* Sender) { CloseClick(Sender); };
+  // Escape is "No": the window closes and nothing is changed.
+  OnEscape = [this](TObject* Sender) { CloseClick(Sender); };
 }
 
 void TMainForm::ProceedClick(TObject* /*Sender*/) {

@@ -210,6 +210,11 @@ void BM_FirstRun(benchmark::State& state) {
   std::uint32_t seed = 1;
   for (auto _ : state) {
     state.PauseTiming();
+    // The game as no run has changed it: its originals back from the backup, the backup gone.
+    if (fs::exists(installation::BackupFolder)) {
+      for (const std::string& path : game.Written())
+        fs::copy_file(installation::BackupOf(path), path, fs::copy_options::overwrite_existing);
+    }
     fs::remove_all(installation::BackupFolder);
     state.ResumeTiming();
     RunOnce(seed++);

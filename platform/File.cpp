@@ -557,6 +557,28 @@ bool CheckReplaceable(const std::string& path, FileError* error) {
   return false;
 }
 
+std::optional<NotWritable> WhyNotWritable(const std::string& path, bool folder) {
+  const int code = folder ? sys::FolderWritable(path) : sys::Writable(path);
+  if (code == 0 || sys::IsNotFound(code))
+    return std::nullopt;
+  NotWritable why;
+  why.reason = sys::ErrorText(code);
+  if (sys::IsReadOnlyMedium(code)) {
+    why.cause = Cause::ReadOnlyMedium;
+    return why;
+  }
+  bool ours = true;
+  if (sys::OwnerOf(path, &why.owner, &ours) && !ours)
+    why.cause = Cause::NoRights;
+  else
+    why.owner.clear();
+  return why;
+}
+
+bool OwnerOf(const std::string& path, std::string* name, bool* ours) {
+  return sys::OwnerOf(path, name, ours);
+}
+
 bool SyncFolder(const std::string& folder, FileError* error) {
   return Reported(FileOp::Sync, folder, error, [&] { return sys::SyncFolder(folder); });
 }

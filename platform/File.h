@@ -174,6 +174,23 @@ bool LinkFile(const std::string& from, const std::string& to, FileError* error);
 // as a refused write of path, with its cause.
 bool CheckReplaceable(const std::string& path, FileError* error);
 
+// Why the program may not write the existing file, or make, rename and remove entries in the
+// existing folder, at path, as far as the player can act on it.
+struct NotWritable {
+  // ReadOnly: marked read-only (Windows), or the player's own but without write permission
+  // (POSIX); NoRights: another user's, who does not let the player write it; ReadOnlyMedium: on
+  // a disk that cannot be written.
+  Cause cause = Cause::ReadOnly;
+  std::string owner;  // of another user's: that user's name
+  std::string reason; // the system's own message
+};
+// Nothing when the program may write it, or nothing stands there.
+std::optional<NotWritable> WhyNotWritable(const std::string& path, bool folder);
+
+// The name of the user who owns path where the system tells (POSIX), and whether that is the
+// user the program runs as; false where it cannot tell.
+bool OwnerOf(const std::string& path, std::string* name, bool* ours);
+
 // Makes renames inside folder durable (POSIX fsyncs the folder; elsewhere nothing to do).
 bool SyncFolder(const std::string& folder, FileError* error);
 

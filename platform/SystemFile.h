@@ -77,6 +77,15 @@ bool IsRegularFile(const std::string& path);
 // Windows attribute, or no write permission for us on POSIX). The code of the refusal otherwise.
 int Writable(const std::string& path);
 
+// 0 when entries may be made, renamed and removed in the existing folder at path: write and
+// search permission for us (POSIX). Windows lets the rights of a folder decide only when it is
+// written, and its read-only attribute keeps nothing out: always 0.
+int FolderWritable(const std::string& path);
+
+// The name of the user who owns the entry at path (a link followed), and whether that is the
+// user the program runs as. False where the system cannot tell (Windows).
+bool OwnerOf(const std::string& path, std::string* name, bool* ours);
+
 // The names of the folders inside folder, in the order the system gives them. A missing
 // folder gives none and 0.
 int ListFolders(const std::string& folder, std::vector<std::string>* names);

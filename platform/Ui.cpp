@@ -26,6 +26,17 @@ void TControl::Click() {
   }
 }
 
+void TForm::Escape() {
+  if (!OnEscape) {
+    return;
+  }
+  try {
+    OnEscape(this);
+  } catch (const std::exception& E) {
+    Application->ShowException(E);
+  }
+}
+
 TForm::TForm(TComponent* AOwner) : TControl(AOwner) {
   TabStop = false;
 }

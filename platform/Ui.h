@@ -161,6 +161,14 @@ public:
 
   TPosition Position = TPosition::poDesigned;
 
+  // The form's own handler of the Escape key, whichever of its controls has the focus (no
+  // button's Cancel: the form decides). A press that closed a box over the form, and the
+  // repeats of a held key, do not reach it.
+  TNotifyEvent OnEscape;
+  // What a backend calls when the user presses Escape on the form: runs OnEscape, an escaping
+  // exception shown as Click shows one.
+  void Escape();
+
   // The client area the form was described for: Width and Height less the frame they were
   // measured with, a 4-pixel sizing border on every side and a 19-pixel title bar. Backends
   // give the form this client area, scaled, and put around it whatever frame the desktop has.

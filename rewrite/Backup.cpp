@@ -3,6 +3,7 @@
 #include "platform/Folder.h"
 #include "platform/Path.h"
 #include "rewrite/Copy.h"
+#include "rewrite/Original.h"
 #include "rewrite/Owners.h"
 #include "rewrite/RunMessages.h"
 #include "rewrite/TempFile.h"
@@ -116,17 +117,29 @@ Stop KeepOriginals(const std::vector<Replacing>& files) {
       return stop;
     const std::string copy = CopyPathOf(file->path);
     const Entry there = platform::EntryAt(copy);
-    if (there == Entry::File)
-      continue; // kept by an earlier run: what the file held before the first
-    if (there != Entry::Nothing)
+    if (there != Entry::File && there != Entry::Nothing)
       return messages::BackupInTheWay(copy, /*wanted_folder=*/false);
+    // A file a run changed is no original: its copy, if there is one, stays as it is.
     FileError error;
+    bool original = false;
+    if (!IsOriginal(*file, &original, &error))
+      return messages::NothingChanged(error);
+    if (!original)
+      continue;
+    // The copy of an original that differs is of an earlier release of the game.
+    bool same = false;
+    if (there == Entry::File && !SameBytes(file->path, copy, &same, &error))
+      return messages::NothingChanged(error);
+    if (same)
+      continue;
     std::unique_ptr<TempFile> temp = TempFile::Create(TempPathIn(folder, file->name), copy, &error);
     if (!temp)
       return messages::NothingChanged(error);
     if (!CopyInto(*replacing.original, temp->Stream(), &error))
       return messages::NothingChanged(error);
-    if (!temp->Finish(&error) || !temp->KeepNew(&error))
+    if (!temp->Finish(&error))
+      return messages::NothingChanged(error);
+    if (!(there == Entry::File ? temp->Keep(&error) : temp->KeepNew(&error)))
       return messages::NothingChanged(error);
     Add(received, folder);
   }

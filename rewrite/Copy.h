@@ -12,3 +12,7 @@
 bool CopyInto(const std::string& from, platform::File& out, platform::FileError* error);
 // The same from the start of the open file from, which stays open.
 bool CopyInto(platform::File& from, platform::File& out, platform::FileError* error);
+
+// Sets *same to whether the files at a and b hold the same bytes. False, with error filled,
+// when either cannot be read.
+bool SameBytes(const std::string& a, const std::string& b, bool* same, platform::FileError* error);

@@ -1,6 +1,5 @@
 #include "rewrite/Restore.h"
 
-#include "personality/PersonalityName.h"
 #include "platform/File.h"
 #include "platform/Folder.h"
 #include "platform/Lock.h"
@@ -8,12 +7,11 @@
 #include "rewrite/Backup.h"
 #include "rewrite/Commit.h"
 #include "rewrite/Copy.h"
+#include "rewrite/Original.h"
 #include "rewrite/RunMessages.h"
-#include "rewrite/Scan.h"
 #include "rewrite/TempFile.h"
 
 #include <memory>
-#include <string_view>
 
 namespace {
 
@@ -25,32 +23,13 @@ RestoreReport Stopped(const std::string& why) {
   return report;
 }
 
-constexpr std::string_view Prefix = "PERSONALITY_";
-constexpr std::string_view DescriptionSuffix = "_DESCRIPTION";
-
-// The file names a personality that a run gives: in a leader entry, as a record's name, or as
-// a description key. That tells a file a run changed from the game's own. Stops on a read that
-// fails.
-Stop NamesGenerated(const std::string& path, bool* generated) {
-  *generated = false;
+// A file a run changed, as the backup tells it from the game's own. Stops on a read that fails.
+Stop NamesGenerated(const std::string& path, const std::string& name, bool* generated) {
   FileError error;
-  platform::FileHandle file = platform::FileOpen(path, 0, &error);
-  if (!file)
+  bool original = true;
+  if (!IsOriginal(path, name, &original, &error))
     return messages::NothingChanged(error);
-  Cursor reader(*file);
-  for (int c = reader.Peek(); c >= 0 && !*generated; c = reader.Peek()) {
-    if (!reader.LooksAt(Prefix)) {
-      reader.Skip();
-      continue;
-    }
-    reader.Skip(Prefix.size());
-    std::string name = TakeName(reader);
-    if (name.size() > DescriptionSuffix.size() && name.ends_with(DescriptionSuffix))
-      name.resize(name.size() - DescriptionSuffix.size());
-    *generated = IsPersonalityName(name);
-  }
-  if (file->Error())
-    return messages::NothingChanged(*file->Error());
+  *generated = !original;
   return std::nullopt;
 }
 
@@ -76,7 +55,7 @@ Stop Survey(const Installation& installation, Plan* plan) {
     if (!platform::FileExists(file->path))
       continue;
     bool changed = false;
-    if (Stop stop = NamesGenerated(file->path, &changed))
+    if (Stop stop = NamesGenerated(file->path, file->name, &changed))
       return stop;
     if (!changed) {
       plan->rest.push_back(file);
@@ -86,7 +65,7 @@ Stop Survey(const Installation& installation, Plan* plan) {
     const std::string copy = KeptCopyOf(file->path);
     bool copy_changed = false;
     if (!copy.empty())
-      if (Stop stop = NamesGenerated(copy, &copy_changed))
+      if (Stop stop = NamesGenerated(copy, file->name, &copy_changed))
         return stop;
     (copy.empty() || copy_changed ? plan->missing : plan->back).push_back(file);
   }

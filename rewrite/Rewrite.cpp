@@ -107,8 +107,7 @@ Stop Rewrite::WriteAll(PersonList& generated) {
 
 // Everything that decides whether the run can go ahead at all, before anything is written.
 Stop Rewrite::Prepare() {
-  if (Stop stop = FindTables(installation_))
-    return stop;
+  // As root on root's own folder: nothing another user owns on the way to what the run touches.
   std::vector<std::string> touched, read;
   const auto add = [&](const GameFile& file) {
     for (std::string& path : TouchedFor(file))

@@ -33,6 +33,7 @@ struct Stream {
 
 class Rewrite {
 public:
+  // installation with its tables found.
   explicit Rewrite(Installation& installation) : installation_(installation) {}
 
   // Writes every temporary file and closes it; the files read stay open until CloseOriginals.

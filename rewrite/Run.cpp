@@ -7,6 +7,7 @@
 #include "platform/Rights.h"
 #include "rewrite/Backup.h"
 #include "rewrite/Commit.h"
+#include "rewrite/InTheWay.h"
 #include "rewrite/Installation.h"
 #include "rewrite/Rewrite.h"
 #include "rewrite/RunMessages.h"
@@ -15,9 +16,19 @@
 
 namespace {
 
-// Everything from the lock to the replaced files. The lock is let go when it returns, before
-// any box: a second copy started meanwhile then finds the game folder free.
+// Everything from the search for the tables to the replaced files. The lock is let go when it
+// returns, before any box: a second copy started meanwhile then finds the game folder free.
 Committed RunLocked(Installation& installation, PersonList& generated, RunReport& report) {
+  // Everything that keeps the files from being written is told at once, before the backup's
+  // folder is made.
+  if (Stop stop = FindTables(installation))
+    return {stop, false};
+  const std::vector<InTheWay> in_the_way = FindInTheWay(installation);
+  if (!in_the_way.empty()) {
+    messages::GameFolder game{platform::CurrentFolder(), "", true};
+    platform::OwnerOf(".", &game.owner, &game.ours);
+    return {messages::InTheWayBox(in_the_way, game), false};
+  }
   std::unique_ptr<platform::Lock> lock;
   if (Stop stop = TakeRunLock(&lock))
     return {stop, false};

@@ -2,6 +2,8 @@
 
 #include "platform/System.h"
 
+#include <algorithm>
+
 namespace messages {
 namespace {
 
@@ -119,6 +121,112 @@ std::string Listed(const std::vector<std::string>& names) {
   }
   if (more > 0)
     text += " and " + std::to_string(more) + " more";
+  return text;
+}
+
+namespace {
+
+// The names of the files and folders of found with cause, quoted, five at most.
+std::string Named(const std::vector<InTheWay>& found, Blocking cause) {
+  std::vector<std::string> names;
+  for (const InTheWay& entry : found) {
+    if (entry.cause == cause)
+      names.push_back("'" + entry.path + "'");
+  }
+  return Listed(names);
+}
+
+// "files", "folders" or "files and folders", as found with cause has them; whether there is
+// more than one.
+std::string Kinds(const std::vector<InTheWay>& found, Blocking cause, bool* several) {
+  int files = 0;
+  int folders = 0;
+  for (const InTheWay& entry : found) {
+    if (entry.cause == cause)
+      ++(entry.folder ? folders : files);
+  }
+  *several = files + folders > 1;
+  if (files > 0 && folders > 0)
+    return "files and folders";
+  if (folders > 0)
+    return *several ? "folders" : "folder";
+  return *several ? "files" : "file";
+}
+
+// The users who own the files and folders of another user, joined.
+std::string Owners(const std::vector<InTheWay>& found) {
+  std::vector<std::string> owners;
+  for (const InTheWay& entry : found) {
+    if (entry.cause == Blocking::AnotherUsers &&
+        std::find(owners.begin(), owners.end(), entry.owner) == owners.end())
+      owners.push_back(entry.owner);
+  }
+  return Listed(owners);
+}
+
+bool Any(const std::vector<InTheWay>& found, Blocking cause) {
+  return std::any_of(found.begin(), found.end(),
+                     [cause](const InTheWay& entry) { return entry.cause == cause; });
+}
+
+// What the player reads about the files and folders of found with cause, and the fix.
+std::string InTheWayBecause(const std::vector<InTheWay>& found, Blocking cause,
+                            const GameFolder& game) {
+  bool several = false;
+  const std::string kinds = Kinds(found, cause, &several);
+  const std::string these = (several ? "These " : "This ") + kinds + " ";
+  const std::string named = Named(found, cause);
+  const std::string folder = "'" + game.path + "'";
+  switch (cause) {
+  case Blocking::MarkedReadOnly:
+    return these + (several ? "are" : "is") + " marked read-only, as on a copy from a CD: " +
+           named +
+           ". Clear the read-only attribute of the game folder and everything in it: in "
+           "Explorer, open the Properties of the game folder " +
+           folder +
+           ", uncheck Read-only and apply the change to all folders and files in it; or run "
+           "attrib -r /s /d in the game folder. Then press Yes again.";
+  case Blocking::NotWritable:
+    return these + (several ? "are" : "is") +
+           " read-only for you, as on a copy from a CD: " + named +
+           ". Give yourself write permission to the game folder and everything in it (chmod -R "
+           "u+w " +
+           folder + "), then press Yes again.";
+  case Blocking::AnotherUsers: {
+    const bool one_owner = Owners(found).find(" and ") == std::string::npos &&
+                           Owners(found).find(", ") == std::string::npos;
+    const std::string whose = one_owner ? "another user, " + Owners(found) + ","
+                                        : "other users (" + Owners(found) + "),";
+    std::string text = these + (several ? "belong" : "belongs") + " to " + whose +
+                       " who " + (one_owner ? "does" : "do") +
+                       " not let you change " + (several ? "them: " : "it: ") + named + ". ";
+    if (!game.ours)
+      return text + "The game folder itself belongs to " + game.owner + ": run Quilmarch as " +
+             game.owner +
+             ", or copy the game folder to a place of your own and run Quilmarch there.";
+    return text + "Give " + (several ? "them" : "it") +
+           " to the game folder's owner (sudo chown -R " + game.owner + " " + folder +
+           "), then press Yes again.";
+  }
+  case Blocking::ReadOnlyDisk:
+    return these + (several ? "are" : "is") + " on a disk that cannot be written, such as a CD: " +
+           named +
+           ". Copy the game folder to a disk that can be written, and run Quilmarch there.";
+  }
+  return "";
+}
+
+} // namespace
+
+std::string InTheWayBox(const std::vector<InTheWay>& found, const GameFolder& game_folder) {
+  const InTheWay& first = found.front();
+  std::string text = "Could not " + std::string(first.folder ? "write in '" : "write '") +
+                     first.path + "': " + first.reason + ".\n\n" + Unchanged;
+  for (Blocking cause : {Blocking::MarkedReadOnly, Blocking::NotWritable, Blocking::AnotherUsers,
+                         Blocking::ReadOnlyDisk}) {
+    if (Any(found, cause))
+      text += "\n\n" + InTheWayBecause(found, cause, game_folder);
+  }
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/File.h"
 #include "platform/Folder.h"
 #include "platform/Rights.h"
+#include "rewrite/InTheWay.h"
 
 #include <cstdint>
 #include <string>
@@ -98,6 +99,16 @@ std::string NotRoots(const platform::NotRootsEntry& entry);
 
 // A run with root's rights met a link that leads out of the game folder.
 std::string LeadsOut(const platform::LinkOut& out);
+
+// Files and folders that a run would write but may not (at least one), found before anything
+// changed: the first one's failure, then by cause which they are (five, and how many more) and
+// the one fix for all of them, which names the game folder.
+struct GameFolder {
+  std::string path;
+  std::string owner;
+  bool ours = true;
+};
+std::string InTheWayBox(const std::vector<InTheWay>& found, const GameFolder& game_folder);
 
 // What putting back the originals from the backup tells the player. The question the window
 // asks first.

@@ -260,6 +260,25 @@ int Writable(const std::string& path) {
   return memory::Allows(*node, memory::MayWrite) ? 0 : EACCES;
 }
 
+int FolderWritable(const std::string& path) {
+  int code;
+  const NodePtr node = Followed(path, &code);
+  if (!node)
+    return code;
+  return memory::Allows(*node, memory::MayWrite) && memory::Allows(*node, memory::MaySearch)
+             ? 0
+             : EACCES;
+}
+
+bool OwnerOf(const std::string& path, std::string* name, bool* ours) {
+  int code;
+  if (!Followed(path, &code))
+    return false;
+  *name = "player"; // every file here is the one user's
+  *ours = true;
+  return true;
+}
+
 int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   int code;
   const NodePtr node = Followed(folder, &code);

@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -135,6 +137,25 @@ bool IsRegularFile(const std::string& path) {
 int Writable(const std::string& path) {
   // As the effective user, who does the writing; root may replace anything on a writable disk.
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) < 0 ? errno : 0;
+}
+
+int FolderWritable(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) < 0 ? errno : 0;
+}
+
+bool OwnerOf(const std::string& path, std::string* name, bool* ours) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0)
+    return false;
+  *ours = status.st_uid == ::geteuid();
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* found = nullptr;
+  if (::getpwuid_r(status.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    *name = found->pw_name;
+  else
+    *name = std::to_string(status.st_uid); // a user the system has no name for
+  return true;
 }
 
 int ListFolders(const std::string& folder, std::vector<std::string>* names) {

@@ -22,6 +22,7 @@ public:
   ~FormWindow() override;
 
   std::function<void()> Closed;
+  std::function<void()> Escaped;
 
   // Centres the window, its frame included, on the desktop. On X11 the window manager tells the
   // frame only once it has framed the shown window: the window is then centred again, once.
@@ -29,6 +30,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
+  // Escape that no control took, once per press.
+  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
   void PlaceCentred();

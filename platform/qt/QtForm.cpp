@@ -100,6 +100,7 @@ void TForm::Show() {
   if (Native() == nullptr) {
     SetNative(RealizeForm(*this));
     Native()->Window->Closed = [this] { FormClosed(*this); };
+    Native()->Window->Escaped = [this] { Escape(); };
   }
   FormWindow& Window = *Native()->Window;
   if (Position == TPosition::poScreenCenter) {

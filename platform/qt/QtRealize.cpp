@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,6 +20,16 @@
 #include <cmath>
 #include <span>
 #include <vector>
+
+void FormWindow::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier &&
+      !Event->isAutoRepeat() && Escaped) {
+    Event->accept();
+    Escaped();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
+}
 
 void FormWindow::closeEvent(QCloseEvent* Event) {
   Event->accept();

@@ -170,6 +170,14 @@ int Writable(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? ERROR_ACCESS_DENIED : 0;
 }
 
+int FolderWritable(const std::string& /*path*/) {
+  return 0;
+}
+
+bool OwnerOf(const std::string& /*path*/, std::string* /*name*/, bool* /*ours*/) {
+  return false;
+}
+
 int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   // Nothing there, or a file where the folder would be: no folders in it either way.
   const DWORD attributes = GetFileAttributesW(Wide(folder).c_str());

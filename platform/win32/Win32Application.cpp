@@ -70,6 +70,9 @@ bool HandleFormKey(const TNativeForm& Form, const MSG& Message) {
   if (Message.message == WM_KEYDOWN && !Modified) {
     if (TButton* Target = KeyTarget(Form, Message.wParam)) {
       Target->Click();
+    } else if (Message.wParam == VK_ESCAPE && (Message.lParam & (1 << 30)) == 0) {
+      // Bit 30: the key was down before, a repeat of the press that may have closed a box.
+      Form.Form->Escape();
     }
   }
   return true;

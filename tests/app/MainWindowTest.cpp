@@ -124,7 +124,8 @@ private slots:
   void noteHasTwentyOneLinesThatAllFit();
   void yesHasTheFocusAndTabMovesBetweenTheButtonsOnly();
   void noteRefusesChangesButAllowsCopying();
-  void enterAndEscapeActOnlyOnTheFocusedButton();
+  void enterActsOnlyOnTheFocusedButton();
+  void escapeThatClosesABoxLeavesTheWindowOpen();
   void closingTouchesNoFile_data();
   void closingTouchesNoFile();
   void missingDataFileKeepsTheWindowAndYesRunsAgain_data();
@@ -291,7 +292,7 @@ void MainWindowTest::noteHasTwentyOneLinesThatAllFit() {
       "2. File 'personalities.txt' gets the new set; the game's own personalities stay.",
       "3. \"CIV_PERSONALITY\" items in file 'civilisation.txt' are changed by new ones.",
       "4. \"PERSONALITY_..._DESCRIPTION\" strings are added to every 'gl_str.txt'.",
-      "The first run keeps the originals in 'quilmarch-backup': copy them back to undo."};
+      "'quilmarch-backup' keeps the game's original files: copy them back to undo."};
   QVERIFY(std::equal(Changes.begin(), Changes.end(), Expected.begin() + 7));
   const std::vector<int> Empty = {2, 5, 7, 12, 18, 20};
   QTextBlock Block = Memo->document()->firstBlock();
@@ -354,16 +355,17 @@ void MainWindowTest::noteRefusesChangesButAllowsCopying() {
   QCOMPARE(Memo->toPlainText(), Original);
 }
 
-void MainWindowTest::enterAndEscapeActOnlyOnTheFocusedButton() {
+void MainWindowTest::enterActsOnlyOnTheFocusedButton() {
   WindowFixture Fixture;
   QVERIFY(ShowAndActivate());
   ModalBoxes Boxes;
-  // Escape clicks no cancel button; Enter in the note clicks no default button.
-  QTest::keyClick(Yes(), Qt::Key_Escape);
+  // Enter in the note clicks no default button; Escape held down from elsewhere repeats into
+  // the window without closing it.
   QTest::mouseClick(Note()->viewport(), Qt::LeftButton);
   QTest::keyClick(Note(), Qt::Key_Return);
   QTest::keyClick(Note(), Qt::Key_Enter);
-  QTest::keyClick(Note(), Qt::Key_Escape);
+  QKeyEvent Repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(Note(), &Repeat);
   QVERIFY(MainForm->Visible());
   QVERIFY(Boxes.Shown().empty());
   QVERIFY(Fixture.Unchanged().empty());
@@ -374,11 +376,33 @@ void MainWindowTest::enterAndEscapeActOnlyOnTheFocusedButton() {
   QVERIFY(Fixture.Unchanged().empty());
 }
 
+void MainWindowTest::escapeThatClosesABoxLeavesTheWindowOpen() {
+  WindowFixture Fixture;
+  fs::remove(Fixture.Game() / installation::CivilisationPath);
+  QVERIFY(ShowAndActivate());
+  {
+    ModalBoxes Boxes(ModalBoxes::Dismiss::Escape);
+    QTest::mouseClick(Yes(), Qt::LeftButton);
+    QCOMPARE(Boxes.Shown().size(), std::size_t{1});
+  }
+  // The box took the press; the key, still held, repeats into the window.
+  QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == Yes(), 5000);
+  QKeyEvent Repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(Yes(), &Repeat);
+  QVERIFY(MainForm->Visible());
+  // A new press is "No".
+  QTest::keyClick(Yes(), Qt::Key_Escape);
+  QVERIFY(!MainForm->Visible());
+  QCOMPARE(Fixture.Unchanged().size(), std::size_t{1}); // the file removed above, no other
+}
+
 void MainWindowTest::closingTouchesNoFile_data() {
   QTest::addColumn<int>("way");
   QTest::newRow("No clicked") << 0;
   QTest::newRow("No by the keyboard") << 1;
   QTest::newRow("the frame's close button") << 2;
+  QTest::newRow("Escape on Yes") << 3;
+  QTest::newRow("Escape in the note") << 4;
 }
 
 void MainWindowTest::closingTouchesNoFile() {
@@ -391,9 +415,14 @@ void MainWindowTest::closingTouchesNoFile() {
     } else if (way == 1) {
       QTest::keyClick(Yes(), Qt::Key_Tab);
       QTest::keyClick(No(), Qt::Key_Space);
-    } else {
+    } else if (way == 2) {
       // What the platform does when the window manager asks the window to close.
       Window()->windowHandle()->close();
+    } else if (way == 3) {
+      QTest::keyClick(Yes(), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(Note()->viewport(), Qt::LeftButton);
+      QTest::keyClick(Note(), Qt::Key_Escape);
     }
   });
   QVERIFY(Closed);

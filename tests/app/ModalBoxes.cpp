@@ -25,7 +25,7 @@ QString Displayed(const QMessageBox& Box) {
 
 } // namespace
 
-ModalBoxes::ModalBoxes() {
+ModalBoxes::ModalBoxes(Dismiss How) : How(How) {
   // Runs inside the box's own event loop, which keeps processing timers.
   Poll.setInterval(5);
   QObject::connect(&Poll, &QTimer::timeout, [this] { Look(); });
@@ -43,7 +43,9 @@ void ModalBoxes::Look() {
   Shown_.push_back({Box->windowTitle(), Box->text(), Displayed(*Box), Box->icon(),
                     Box->standardButtons(), Box->isModal(), Box->frameGeometry(), OkRect,
                     Box->screen()->availableGeometry()});
-  if (Ok != nullptr) {
+  if (How == Dismiss::Escape) {
+    QTest::keyClick(Box, Qt::Key_Escape);
+  } else if (Ok != nullptr) {
     Ok->click();
   } else if (QAbstractButton* Chosen = Box->button(Answer)) {
     Chosen->click();

@@ -28,13 +28,16 @@ struct ShownBox {
 
 class ModalBoxes {
 public:
-  ModalBoxes();
+  // How each box is dismissed: its OK button clicked, or Escape pressed on it.
+  enum class Dismiss { Ok, Escape };
+  explicit ModalBoxes(Dismiss How = Dismiss::Ok);
   const std::vector<ShownBox>& Shown() const { return Shown_; }
   void AnswerWith(QMessageBox::StandardButton Button) { Answer = Button; }
 
 private:
   void Look();
 
+  Dismiss How;
   QTimer Poll;
   QMessageBox::StandardButton Answer = QMessageBox::NoButton;
   std::vector<ShownBox> Shown_;

@@ -244,13 +244,13 @@ box_has_keyboard() {
 box_or_owner_focused() { has_focus "$1" || { [ -n "$2" ] && has_focus "$2"; }; }
 
 # With gl_str.txt missing, "Yes" shows a plain message under the program's name first, and the
-# error box only once it is dismissed. This dismisses the plain message with Enter and returns
-# once the error box has the keyboard, for the script to press Enter there. $1 as $2 of
-# box_has_keyboard.
+# error box only once it is dismissed. This dismisses the plain message with Enter (or the key
+# $2) and returns once the error box has the keyboard, for the script to press a key there. $1
+# as $2 of box_has_keyboard.
 dismiss_the_plain_message() {
   box_has_keyboard '^quilmarch$' "${1:-}"
   box_shown '^Error$' && fail "the error box came before the plain message was dismissed"
-  xdotool key Return
-  wait_for 10 box_gone '^quilmarch$' || fail "the plain message stayed after Enter"
+  xdotool key "${2:-Return}"
+  wait_for 10 box_gone '^quilmarch$' || fail "the plain message stayed after ${2:-Return}"
   box_has_keyboard '^Error$' "${1:-}"
 }

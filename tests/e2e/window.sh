@@ -6,7 +6,8 @@
 # must also stand centred on the desktop, and Alt+F4 closes it as "No" does. In the copies
 # without gl_str.txt the run stops with two boxes, each dismissed with Enter, and then the
 # keyboard must work in the window at once: Tab moves to "No" and Space presses it, Space on
-# "Yes" runs again, and one Alt+F4 closes the window.
+# "Yes" runs again, and one Alt+F4 closes the window. Escape is "No", and an Escape that
+# dismisses a box leaves the window open.
 #
 #   tests/e2e/window.sh BUILD GAME_FOLDER
 #
@@ -72,7 +73,7 @@ frame_centred() {
 # the window stayed, and that the run changed nothing.
 click_at() { xdotool mousemove --window "$window" "$1" "$buttons_y" click 1; }
 last_box_dismissed() {
-  wait_for 10 box_gone '^Error$' || fail "$name: the error box stayed after Enter"
+  wait_for 10 box_gone '^Error$' || fail "$name: the error box stayed after its key"
   running || fail "$name: the program ended at a missing file"
   "$game_check" unchanged "$stopped" "$folder" || fail "$name: the stopped run changed files"
 }
@@ -82,9 +83,11 @@ last_box_dismissed() {
 # window manager does; "alt-f4": press Alt+F4 for the window manager; and, in a game without
 # gl_str.txt, "boxes-tab-no": Space on "Yes", the two boxes, then Tab and Space; "boxes-space-yes":
 # click "Yes", the two boxes, put gl_str.txt back and press Space; "boxes-alt-f4": click "Yes",
-# the two boxes, then one Alt+F4, pressed while the window manager is stopped; "root-refused":
-# root's run on nobody's folder, whose personalities.txt only root may read: the box comes from
-# a run that has become nobody, goes on Enter, and "No" ends the program.
+# the two boxes, then one Alt+F4, pressed while the window manager is stopped; "escape": press
+# Escape; "boxes-escape-yes": click "Yes", the two boxes each dismissed with Escape, which must
+# not close the window too, put gl_str.txt back and press Space; "root-refused": root's run on
+# nobody's folder, whose personalities.txt only root may read: the box comes from a run that
+# has become nobody, goes on Enter, and "No" ends the program.
 session() {
   local name=$1 action=$2 verdict=$3
   local before="$scratch/$name/before" folder="$scratch/$name/game"
@@ -99,7 +102,7 @@ session() {
     cp -R "$game/." "$stopped/"
     rm "$stopped/$table"
     mv "$folder/$table" "$scratch/$name/gl_str.txt"
-    [ "$action" = boxes-space-yes ] || before=$stopped
+    [ "$action" = boxes-space-yes ] || [ "$action" = boxes-escape-yes ] || before=$stopped
   fi
   if [ "$action" = root-refused ]; then
     chown -R nobody: "$folder"
@@ -159,6 +162,15 @@ session() {
     mv "$scratch/$name/gl_str.txt" "$folder/$table"
     xdotool key space
     ;;
+  escape) xdotool key Escape ;;
+  boxes-escape-yes)
+    click_at "$yes_x"
+    dismiss_the_plain_message "" Escape
+    xdotool key Escape
+    last_box_dismissed
+    mv "$scratch/$name/gl_str.txt" "$folder/$table"
+    xdotool key space
+    ;;
   boxes-alt-f4)
     click_at "$yes_x"
     dismiss_the_plain_message
@@ -209,6 +221,8 @@ session no "$no_x" unchanged
 session frame frame unchanged
 session boxes-tab-no boxes-tab-no unchanged
 session boxes-space-yes boxes-space-yes rewritten
+session escape escape unchanged
+session boxes-escape-yes boxes-escape-yes rewritten
 # Root (as CI is) gives up its rights to the game folder's owner before the run touches it.
 if [ "$(id -u)" -eq 0 ]; then
   session root-refused root-refused unchanged
@@ -221,6 +235,7 @@ start_openbox "$scratch"
 session openbox-yes "$yes_x" rewritten
 session openbox-no "$no_x" unchanged
 session openbox-alt-f4 alt-f4 unchanged
+session openbox-escape escape unchanged
 session openbox-boxes-tab-no boxes-tab-no unchanged
 session openbox-boxes-alt-f4 boxes-alt-f4 unchanged
 stop_openbox

@@ -68,22 +68,35 @@ std::vector<std::string> NotRewritten(const Files& logged_before, const Files& l
       problems.push_back("missing: " + path);
   }
   for (const auto& [path, bytes] : after) {
-    if (before.contains(path) || FileName(path).starts_with("~") || path == LockPath)
+    if (FileName(path).starts_with("~") || path == LockPath || !path.starts_with(BackupOf("")))
       continue;
-    const std::string original = path.substr(std::string(BackupFolder).size() + 1);
-    if (!path.starts_with(BackupOf("")) || !before.contains(original))
-      problems.push_back("a file that was not there: " + path);
-    else if (before.at(original) != bytes)
+    const std::string original = path.substr(BackupOf("").size());
+    const auto was = before.find(original);
+    const auto kept = before.find(path);
+    if (kept != before.end() && kept->second == bytes)
+      continue; // a copy that stayed
+    if (was == before.end())
+      problems.push_back(kept == before.end() ? "a file that was not there: " + path
+                                              : "a copy was written again: " + path);
+    else if (was->second != bytes)
       problems.push_back("a copy that is not the original: " + path);
+    else if (!model::IsOriginal(original, was->second))
+      problems.push_back("a file a run had changed was kept as an original: " + path);
     else if (after.contains(original) && after.at(original) == bytes)
       problems.push_back("a copy of a file that was not replaced: " + path);
   }
+  for (const auto& [path, bytes] : after) {
+    if (!before.contains(path) && !path.starts_with(BackupOf("")) &&
+        !FileName(path).starts_with("~"))
+      problems.push_back("a file that was not there: " + path);
+  }
   for (const auto& [path, bytes] : before) {
     const auto now = after.find(path);
-    if (now != after.end() && now->second != bytes && !after.contains(BackupOf(path)))
+    if (now == after.end() || now->second == bytes || path.starts_with(BackupOf("")))
+      continue;
+    const auto copy = after.find(BackupOf(path));
+    if (model::IsOriginal(path, bytes) && (copy == after.end() || copy->second != bytes))
       problems.push_back("replaced without a copy of its original: " + path);
-    if (path.starts_with(BackupOf("")) && now != after.end() && now->second != bytes)
-      problems.push_back("a copy was written again: " + path);
   }
   if (before == after)
     problems.push_back("no file changed");
@@ -118,11 +131,12 @@ std::vector<std::string> NotUnchanged(const Files& before, const Files& after) {
 std::vector<std::string> NotUnchangedButKept(const Files& before, const Files& after) {
   Files kept = before;
   for (const auto& [path, bytes] : after) {
-    if (before.contains(path) || !path.starts_with(BackupOf("")) || path == LockPath)
+    if (!path.starts_with(BackupOf("")) || path == LockPath)
       continue;
-    const auto original = before.find(path.substr(BackupOf("").size()));
-    if (original != before.end() && original->second == bytes)
-      kept.insert({path, bytes});
+    const std::string of = path.substr(BackupOf("").size());
+    const auto original = before.find(of);
+    if (original != before.end() && original->second == bytes && model::IsOriginal(of, bytes))
+      kept[path] = bytes;
   }
   return NotUnchanged(kept, after);
 }

@@ -25,8 +25,9 @@ std::vector<std::string> NotRewrittenWithSeed(const Files& before, const Files& 
                                               std::uint32_t* seed = nullptr);
 
 // after looks like what a completed run makes of before, whatever its seed: the same files,
-// some of them changed, each of those with a copy of its original in the backup (made now, or
-// kept from before), no temporary file, and every way to play that loaded still loads.
+// some of them changed, each of those that was original with its copy in the backup as it was
+// (made now, or kept from before), no copy of a file a run had changed, no temporary file, and
+// every way to play that loaded still loads.
 std::vector<std::string> NotRewritten(const Files& before, const Files& after);
 
 // after is before to the byte: no file changed, missing or added (a temporary file included),
@@ -34,7 +35,8 @@ std::vector<std::string> NotRewritten(const Files& before, const Files& after);
 std::vector<std::string> NotUnchanged(const Files& before, const Files& after);
 
 // What a run that stopped before anything was replaced may leave: before to the byte, but for
-// the lock and copies of original files in the backup, each a copy of its file in before.
+// the lock and copies of original files in the backup, each a copy of its file in before (new,
+// or in place of an older copy).
 std::vector<std::string> NotUnchangedButKept(const Files& before, const Files& after);
 
 // What a fault or a crash may leave: every file of old or of new holds in now exactly its old

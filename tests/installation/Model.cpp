@@ -7,6 +7,7 @@
 
 #include "personality/RandomSource.h"
 
+#include <cctype>
 #include <set>
 #include <utility>
 
@@ -440,6 +441,36 @@ std::string WithoutEarlierLines(std::string_view rest, const Names& keep) {
   return kept;
 }
 
+bool IsOriginal(const std::string& path, std::string_view content) {
+  constexpr std::string_view Prefix = "PERSONALITY_";
+  if (path == CivilisationPath) {
+    for (std::size_t at = content.find(Prefix); at != None; at = content.find(Prefix, at + 1)) {
+      std::size_t end = at + Prefix.size();
+      while (end < content.size() && content[end] >= 'A' && content[end] <= 'Z')
+        ++end;
+      const std::string_view name = content.substr(at + Prefix.size(), end - at - Prefix.size());
+      const bool ends = end == content.size() || !(std::isalnum(static_cast<unsigned char>(
+                                                      content[end])) || content[end] == '_');
+      if (ends && IsGeneratedName(name))
+        return false;
+    }
+    return true;
+  }
+  if (path == PersonalitiesPath) {
+    for (const Record& record : RecordsOf(content).records)
+      if (IsGeneratedRecordName(record.name_text))
+        return false;
+    return true;
+  }
+  for (std::size_t line = 0; line != None;) {
+    if (GeneratedDescriptionKeyAt(content, SkipBlanks(content, line)))
+      return false;
+    const std::size_t lf = content.find('\n', line);
+    line = lf == None ? None : lf + 1;
+  }
+  return true;
+}
+
 std::string BarbariansKey(std::string_view pers) {
   const Head head = HeadOf(pers);
   if (head.open == None)
@@ -515,14 +546,14 @@ Result Model(const Files& old, std::uint32_t seed) {
     if (!old.contains(path))
       return refuse({Outcome::NotFound, FileName(path)});
   }
-  if (old.contains(BackupFolder))
-    return refuse({Outcome::BackupInTheWay, BackupFolder});
-  result.files.try_emplace(LockPath);
   for (const std::string& scenario : ScenarioFolders(old)) {
     if (HasOwnPersonalities(old, scenario) &&
         !old.contains(scenario + "/default/gamedata/civilisation.txt"))
       return refuse({Outcome::ScenarioWithoutCivilisation, scenario});
   }
+  if (old.contains(BackupFolder))
+    return refuse({Outcome::BackupInTheWay, BackupFolder});
+  result.files.try_emplace(LockPath);
   const std::string& civ = old.at(CivilisationPath);
   const std::string& pers = old.at(PersonalitiesPath);
   std::vector<LineKey> keys = LineKeys(civ);
@@ -624,7 +655,7 @@ Result Model(const Files& old, std::uint32_t seed) {
   result.written.push_back(PersonalitiesPath);
   result.written.push_back(CivilisationPath);
 
-  // The originals of the files replaced that have no copy yet; the folders the copies need
+  // The originals among the files replaced, each kept as it is now; the folders the copies need
   // must not be files.
   for (const std::string& path : result.written) {
     const std::string copy = BackupOf(path);
@@ -639,8 +670,10 @@ Result Model(const Files& old, std::uint32_t seed) {
       }
     }
   }
-  for (const std::string& path : result.written)
-    now.try_emplace(BackupOf(path), old.at(path));
+  for (const std::string& path : result.written) {
+    if (model::IsOriginal(path, old.at(path)))
+      now[BackupOf(path)] = old.at(path);
+  }
   return result;
 }
 

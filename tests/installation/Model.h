@@ -80,6 +80,10 @@ std::optional<std::string> WithoutEarlierRecords(std::string_view rest, const Na
 // The rest of a string table (behind its anchor) without the description lines of earlier
 // runs but those of the records named in keep.
 std::string WithoutEarlierLines(std::string_view rest, const Names& keep);
+// Whether the file at path (civilisation.txt, personalities.txt or a string table) is as the
+// game installed it: it names no generated personality, holds no generated record, or has no
+// line that begins, after blanks, with a generated description key.
+bool IsOriginal(const std::string& path, std::string_view content);
 // The barbarians' description key, from the first record of personalities.txt; empty when
 // there is none.
 std::string BarbariansKey(std::string_view personalities);

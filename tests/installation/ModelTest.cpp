@@ -26,11 +26,11 @@ namespace model = installation::model;
 namespace {
 
 // What a run past the existence tests leaves beside the game's files, unchanged or new: the lock,
-// and for each file it replaced without a copy in the backup, that copy.
-Files Backed(Files now, const Files& old, const std::vector<std::string>& written = {}) {
+// and for each original file it replaced, its copy as the file was.
+Files Backed(Files now, const Files& old, const std::vector<std::string>& originals = {}) {
   now.try_emplace(installation::LockPath);
-  for (const std::string& path : written)
-    now.try_emplace(installation::BackupOf(path), old.at(path));
+  for (const std::string& path : originals)
+    now[installation::BackupOf(path)] = old.at(path);
   return now;
 }
 
@@ -408,7 +408,8 @@ TEST(Model, RewritesTheWholeGameAsWorkedOutByHand) {
       "\nPERSONALITY_HORDE_DESCRIPTION \"x\"" + Lines("\n") + "\n";
   for (const auto& [path, bytes] : expected)
     EXPECT_EQ(result.files.at(path), bytes) << path;
-  EXPECT_EQ(result.files, Backed(expected, old, result.written));
+  // Only the default table holds nothing of an earlier run; its copy is already there.
+  EXPECT_EQ(result.files, Backed(expected, old, {"ctp2_data/default/gamedata/gl_str.txt"}));
   EXPECT_EQ(result.written,
             (std::vector<std::string>{English, "ctp2_data/default/gamedata/gl_str.txt", German,
                                       Pers, Civ}));
@@ -514,8 +515,10 @@ TEST(Model, RefusesAndChangesNothing) {
     EXPECT_EQ(result.outcome, c.outcome)
         << c.what << ": " << installation::Describe(result.outcome);
     EXPECT_EQ(result.subject, c.subject) << c.what;
-    // Missing files stop the run before it takes the lock.
-    EXPECT_EQ(result.files, c.outcome == Outcome::NotFound ? old : Backed(old, old)) << c.what;
+    // Missing files and a scenario refused stop the run before it takes the lock.
+    const bool before_the_lock =
+        c.outcome == Outcome::NotFound || c.outcome == Outcome::ScenarioWithoutCivilisation;
+    EXPECT_EQ(result.files, before_the_lock ? old : Backed(old, old)) << c.what;
     EXPECT_EQ(result.written, std::vector<std::string>{}) << c.what;
   }
 }
@@ -896,7 +899,8 @@ TEST(Model, RewritesTheEditionsLayoutAsWorkedOutByHand) {
     const Files expected = EditionRewritten(e);
     for (const auto& [path, bytes] : expected)
       EXPECT_EQ(result.files.at(path), bytes) << path;
-    EXPECT_EQ(result.files, Backed(expected, EditionInstallation(e), result.written));
+    // Earlier runs wrote into all but the English table.
+    EXPECT_EQ(result.files, Backed(expected, EditionInstallation(e), {English}));
   }
 }
 

@@ -143,7 +143,8 @@ TEST(RandomInstallation, TheModelKeepsWhatARunPromises) {
     const std::uint32_t seed = 3000u + static_cast<std::uint32_t>(i);
     const installation::Result first = installation::Model(old, seed);
     Files locked = old;
-    if (first.outcome != Outcome::NotFound)
+    if (first.outcome != Outcome::NotFound &&
+        first.outcome != Outcome::ScenarioWithoutCivilisation)
       locked.try_emplace(installation::LockPath);
     if (first.outcome != Outcome::Completed) {
       EXPECT_EQ(first.files, locked);
@@ -155,8 +156,10 @@ TEST(RandomInstallation, TheModelKeepsWhatARunPromises) {
                                      installation::EnglishTablePath};
     for (const std::string& table : installation::model::OtherTables(old))
       written.insert(table);
-    for (const std::string& path : first.written)
-      locked.try_emplace(installation::BackupOf(path), old.at(path));
+    for (const std::string& path : first.written) {
+      if (installation::model::IsOriginal(path, old.at(path)))
+        locked[installation::BackupOf(path)] = old.at(path);
+    }
     ASSERT_EQ(first.files.size(), locked.size());
     for (const auto& [path, bytes] : locked) {
       if (!written.contains(path)) {

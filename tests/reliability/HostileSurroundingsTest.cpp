@@ -41,6 +41,11 @@ const std::string GermanTable = "ctp2_data/german/gamedata/gl_str.txt";
 const std::string ScenarioFolder = "Scenarios/SAMPLE/scen0000";
 const std::string ScenarioTable = ScenarioFolder + "/german/gamedata/gl_str.txt";
 
+// The folder that holds the file at path, relative to the game folder.
+std::string FolderOf(const std::string& path) {
+  return fs::path(path).parent_path().generic_string();
+}
+
 // Either: damaged input may or may not hold what the run needs; the run must do what the
 // model says.
 enum class Outcome { Completes, Refuses, Either };
@@ -157,13 +162,13 @@ const std::vector<Row>& Rows() {
        [](const Surroundings& s) { Take(s, ScenarioTable, ReadOnly); }, ScenarioTable, true},
       {"ReadOnlyCivilisationFolder", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { TakeFromFolder(s, CivilisationPath, ListOnly); },
-       TempOf(CivilisationPath), true},
+       FolderOf(CivilisationPath), true},
       {"ReadOnlyGlStrFolder", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { TakeFromFolder(s, EnglishTablePath, ListOnly); },
-       TempOf(EnglishTablePath), true},
+       FolderOf(EnglishTablePath), true},
       {"ReadOnlyScenarioTableFolder", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { TakeFromFolder(s, ScenarioTable, ListOnly); },
-       TempOf(ScenarioTable), true},
+       FolderOf(ScenarioTable), true},
       {"UnlistableScenarioFolder", Outcome::Refuses, nullptr,
        [](const Surroundings& s) { Take(s, ScenarioFolder, fs::perms::none); }, ScenarioFolder,
        true},
@@ -172,13 +177,16 @@ const std::vector<Row>& Rows() {
        "Scenarios/SAMPLE", true},
       {"NoRoomForTheLargestFile", Outcome::Refuses, nullptr, nullptr, "", false,
        SizeLimit::LargestNewFile},
-      // The English table shrinks, as earlier runs' lines go: its copy is the largest file.
+      // Leaders naming personalities of very long names: civilisation.txt shrinks as they get
+      // the run's, and its copy is the largest file.
       {"NoRoomWhileKeepingTheOriginals", Outcome::Refuses,
        [](Files& f) {
-         for (int i = 0; i < 3000; ++i)
-           f[EnglishTablePath] +=
-               "PERSONALITY_WIDEMAXIMUMMILITARYAGRESSIVECHAOTICEVIL_DESCRIPTION \"An earlier "
-               "run's\"\r\n";
+         std::string& civ = f[CivilisationPath];
+         const std::string value = "\"PERSONALITY_";
+         const std::string longer = value + std::string(2000, 'Q');
+         for (std::size_t at = civ.find(value); at != std::string::npos;
+              at = civ.find(value, at + longer.size()))
+           civ.replace(at, value.size(), longer);
        },
        nullptr, "", false, SizeLimit::LargestOriginal},
       {"BackupIsAFile", Outcome::Refuses,
@@ -193,7 +201,7 @@ const std::vector<Row>& Rows() {
          lchown(s.In(installation::BackupFolder).c_str(), Nobody, Nobody);
          Take(s, installation::BackupFolder, ListOnly);
        },
-       installation::BackupOf("ctp2_data"), true},
+       installation::BackupFolder, true},
       {"LinkAtACopysPath", Outcome::Refuses, nullptr,
        [](const Surroundings& s) {
          const fs::path copy = s.In(installation::BackupOf(CivilisationPath));

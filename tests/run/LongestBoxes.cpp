@@ -1,6 +1,7 @@
 #include "LongestBoxes.h"
 
 #include "platform/Path.h"
+#include "platform/System.h"
 #include "rewrite/RunMessages.h"
 
 namespace {
@@ -37,6 +38,27 @@ platform::FileError Refused(platform::FileOp op, std::string path, std::string t
   error.reason = "Permission denied";
   error.cause = platform::Cause::NoRights;
   return error;
+}
+
+// Each table and its folder in the way, the causes taking turns among those the system has.
+std::vector<InTheWay> InTheWayOfEveryCause(const std::vector<std::string>& tables) {
+  const bool windows = platform::ThisSystem == platform::System::Windows;
+  const std::vector<Blocking> causes =
+      windows ? std::vector<Blocking>{Blocking::MarkedReadOnly, Blocking::ReadOnlyDisk}
+              : std::vector<Blocking>{Blocking::NotWritable, Blocking::AnotherUsers,
+                                      Blocking::ReadOnlyDisk};
+  std::vector<InTheWay> found;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    for (const bool folder : {false, true}) {
+      const Blocking cause = causes[(2 * i + folder) % causes.size()];
+      const std::string owner = cause != Blocking::AnotherUsers ? ""
+                                : i % 2 == 0                    ? "administrator-of-the-machine"
+                                                                : "another-player-of-the-house";
+      found.push_back({folder ? platform::FolderOf(tables[i]) : tables[i], folder, cause, owner,
+                       "Permission denied"});
+    }
+  }
+  return found;
 }
 
 } // namespace
@@ -101,5 +123,8 @@ std::vector<LongBox> LongestBoxes() {
       {"root's run at a table linked out of the game folder",
        messages::LeadsOut({tables[Failed], "/media/a-player-with-a-long-name/Spiele " + fuer +
                                                " Strategen/" + tables[Failed]})},
+      {"thirty tables and their folders in the way, of every cause the system has",
+       messages::InTheWayBox(InTheWayOfEveryCause(tables), {far_away, "a-player-with-a-long-name",
+                                                             false})},
   };
 }

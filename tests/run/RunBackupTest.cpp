@@ -1,6 +1,7 @@
-// The originals a run keeps in quilmarch-backup: a copy of each file the first time a run
-// replaces it, never written again; nothing but a copy may stand where one belongs; and copying
-// the backup's folders over the game's undoes every run.
+// The originals a run keeps in quilmarch-backup: a copy of each file a run replaces while no run
+// has changed it, made anew when the game's own file changed (an update), never a copy of a file
+// a run changed; nothing but a copy may stand where one belongs; and copying the backup's folders
+// over the game's undoes every run.
 
 #include "RecordingHost.h"
 
@@ -40,7 +41,7 @@ Files CopiesIn(const Files& files) {
   return copies;
 }
 
-TEST(RunBackup, TheFirstRunKeepsTheOriginalsAndLaterRunsNeverWriteThemAgain) {
+TEST(RunBackup, TheFirstRunKeepsTheOriginalsAndLaterRunsKeepThemAsTheyAre) {
   const Files game = installation::SampleGame();
   const installation::Result first = installation::Model(game, kSeed);
   installation::GameFolder folder(game);
@@ -76,6 +77,92 @@ TEST(RunBackup, AFileReplacedForTheFirstTimeLaterGetsItsCopyThen) {
   EXPECT_EQ(CopiesIn(folder.Now()), expected);
 }
 
+// Runs the program once in the folder; it must complete.
+void RunOnce(std::uint32_t seed) {
+  RecordingHost host;
+  RandomizationRun(host, seed);
+  ASSERT_TRUE(host.Closed()) << host.OnlyError();
+}
+
+// The game's files, the backup left out.
+Files GameFilesOf(Files files) {
+  std::erase_if(
+      files, [](const auto& file) { return file.first.starts_with(installation::BackupFolder); });
+  return files;
+}
+
+TEST(RunBackup, ABackupDeletedInWholeOrInPartNeverGetsAChangedFile) {
+  struct Case {
+    const char* what;
+    Files game;
+    const char* deleted; // in the backup
+  };
+  const Case cases[] = {
+      {"the original release, the backup deleted", installation::OriginalRelease(), ""},
+      {"the edition, the backup deleted", installation::CommunityEdition(), ""},
+      {"the original release, its English copies deleted", installation::OriginalRelease(),
+       "ctp2_data/english"},
+      {"the edition, the main data's copies deleted", installation::CommunityEdition(),
+       "ctp2_data/default"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    installation::GameFolder folder(c.game);
+    RunOnce(kSeed);
+    const Files first = CopiesIn(folder.Now());
+    const fs::path backup = folder.Root() / installation::BackupFolder;
+    fs::remove_all(*c.deleted == '\0' ? backup : backup / c.deleted);
+    const Files left = CopiesIn(folder.Now());
+    RunOnce(kSeed + 1);
+    // Every file the first run replaced is changed now: only what was left is kept.
+    EXPECT_EQ(CopiesIn(folder.Now()), left);
+    for (const auto& [path, bytes] : CopiesIn(folder.Now()))
+      EXPECT_EQ(bytes, c.game.at(path)) << path;
+    EXPECT_LT(left.size(), first.size());
+  }
+}
+
+TEST(RunBackup, AnUpdateOfTheGameGetsItsNewFilesKept) {
+  // A patch of the edition: every file it ships differs from the release before.
+  Files patched = installation::CommunityEdition();
+  for (auto& [path, bytes] : patched)
+    bytes += "// patched\n";
+  struct Case {
+    const char* what;
+    Files game;
+    Files update; // installed over the game after a run
+  };
+  const Case cases[] = {
+      {"the edition installed over the original release", installation::OriginalRelease(),
+       installation::CommunityEdition()},
+      {"a patch of the edition", installation::CommunityEdition(), patched},
+      {"the original release installed again", installation::OriginalRelease(),
+       installation::OriginalRelease()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    installation::GameFolder folder(c.game);
+    RunOnce(kSeed);
+    installation::Write(c.update, folder.Root());
+    // What the player has installed: the update, and the older files it did not replace.
+    Files installed = c.game;
+    for (const auto& [path, bytes] : c.update)
+      installed[path] = bytes;
+    RunOnce(kSeed + 1);
+    const Files copies = CopiesIn(folder.Now());
+    for (const auto& [path, bytes] : copies)
+      EXPECT_EQ(bytes, installed.at(path)) << path;
+    for (const char* path : {installation::CivilisationPath, installation::PersonalitiesPath,
+                             installation::EnglishTablePath})
+      EXPECT_TRUE(copies.contains(path)) << path;
+    // Undo as the README says: the game as it is installed now.
+    Files undone = GameFilesOf(folder.Now());
+    for (const auto& [path, bytes] : copies)
+      undone[path] = bytes;
+    EXPECT_EQ(installation::FirstDifference(undone, installed), "");
+  }
+}
+
 TEST(RunBackup, CopyingItsFoldersOverTheGameUndoesEveryRun) {
   const Files game = installation::SampleGame();
   installation::GameFolder folder(game);
@@ -100,10 +187,7 @@ TEST(RunBackup, CopyingItsFoldersOverTheGameUndoesEveryRun) {
       fs::copy_file(entry.path(), into);
     }
   }
-  Files now = folder.Now();
-  std::erase_if(
-      now, [](const auto& file) { return file.first.starts_with(installation::BackupFolder); });
-  EXPECT_EQ(installation::FirstDifference(now, game), "");
+  EXPECT_EQ(installation::FirstDifference(GameFilesOf(folder.Now()), game), "");
 }
 
 // Anything but a copy where a copy belongs, or a file where the backup needs a folder: the run

@@ -152,6 +152,83 @@ TEST(RunMessages, ListsOfMoreThanFiveNameFiveAndCountTheRest) {
   }
 }
 
+TEST(RunMessages, WhatIsInTheWayIsToldByCauseWithOneFixEach) {
+  const messages::GameFolder game{"/home/player/ctp2", "player", true};
+  const messages::GameFolder theirs{"/srv/ctp2", "keeper", false};
+  const InTheWay civ{"ctp2_data/default/gamedata/civilisation.txt", false, Blocking::NotWritable,
+                     "", "Permission denied"};
+  const InTheWay folder{"ctp2_data/default/gamedata", true, Blocking::NotWritable, "",
+                        "Permission denied"};
+  const InTheWay roots{"ctp2_data/german/gamedata/gl_str.txt", false, Blocking::AnotherUsers,
+                       "root", "Permission denied"};
+  const InTheWay keepers{"ctp2_data/english/gamedata", true, Blocking::AnotherUsers, "keeper",
+                         "Permission denied"};
+  const InTheWay marked{"ctp2_data\\default\\aidata\\personalities.txt", false,
+                        Blocking::MarkedReadOnly, "", "Access denied"};
+  const InTheWay disk{"ctp2_data/english/gamedata/gl_str.txt", false, Blocking::ReadOnlyDisk, "",
+                      "Read-only file system"};
+  struct Case {
+    const char* what;
+    std::vector<InTheWay> found;
+    messages::GameFolder game;
+    std::vector<std::string> says;
+    std::vector<std::string> never;
+  };
+  const Case cases[] = {
+      {"one file of the player's",
+       {civ},
+       game,
+       {"Could not write 'ctp2_data/default/gamedata/civilisation.txt': Permission denied.\n\n"
+        "Nothing was changed",
+        "This file is read-only for you", "(chmod -R u+w '/home/player/ctp2')"},
+       {"another user", "These"}},
+      {"a file and a folder of the player's",
+       {civ, folder},
+       game,
+       {"These files and folders are read-only for you",
+        "'ctp2_data/default/gamedata/civilisation.txt' and 'ctp2_data/default/gamedata'."},
+       {"another user"}},
+      {"a folder first",
+       {folder},
+       game,
+       {"Could not write in 'ctp2_data/default/gamedata': ", "This folder is read-only"},
+       {}},
+      {"one user's and another's",
+       {roots, keepers},
+       game,
+       {"belong to other users (root and keeper), who do not let you change them",
+        "Give them to the game folder's owner (sudo chown -R player '/home/player/ctp2')"},
+       {"read-only"}},
+      {"another user's in a folder of another's",
+       {roots},
+       theirs,
+       {"This file belongs to another user, root, who does not let you change it",
+        "The game folder itself belongs to keeper: run Quilmarch as keeper"},
+       {"chown"}},
+      {"marked read-only",
+       {marked},
+       game,
+       {"This file is marked read-only, as on a copy from a CD",
+        "attrib -r /s /d in the game folder", "'/home/player/ctp2'"},
+       {"chmod"}},
+      {"every cause, each with its fix, in one box",
+       {civ, roots, marked, disk},
+       game,
+       {"read-only for you", "belongs to another user, root,", "marked read-only",
+        "on a disk that cannot be written, such as a CD"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string box = messages::InTheWayBox(c.found, c.game);
+    for (const std::string& part : c.says)
+      EXPECT_TRUE(Says(box, part)) << part << "\n" << box;
+    for (const std::string& part : c.never)
+      EXPECT_FALSE(Says(box, part)) << part << "\n" << box;
+    EXPECT_EQ(box.find("Nothing was changed"), box.find("\n\n") + 2) << box;
+  }
+}
+
 TEST(RunMessages, NotFoundIsTheGamesOwnWording) {
   EXPECT_EQ(messages::NotFound("gl_str.txt"), "File 'gl_str.txt' not found");
 }

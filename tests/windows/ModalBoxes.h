@@ -31,11 +31,13 @@ struct SeenBox {
 };
 
 // Runs Action, which is to show one modal message box on this thread, and returns what the
-// box showed; Seen stays false when none came within 20 seconds.
-inline SeenBox WhileBoxShows(const std::function<void()>& Action, int Answer = IDOK) {
+// box showed; Seen stays false when none came within 20 seconds. by_escape: the box is
+// dismissed with the Escape key pressed on its OK button instead of with Answer.
+inline SeenBox WhileBoxShows(const std::function<void()>& Action, int Answer = IDOK,
+                             bool by_escape = false) {
   SeenBox Box;
   const DWORD Thread = GetCurrentThreadId();
-  std::thread Watcher([&Box, Thread, Answer] {
+  std::thread Watcher([&Box, Thread, Answer, by_escape] {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < Deadline) {
       HWND Found = nullptr;
@@ -58,12 +60,15 @@ inline SeenBox WhileBoxShows(const std::function<void()>& Action, int Answer = I
         Monitor.cbSize = sizeof Monitor;
         GetMonitorInfoA(MonitorFromWindow(Found, MONITOR_DEFAULTTONEAREST), &Monitor);
         Box.WorkArea = Monitor.rcWork;
+        HWND Ok = nullptr;
         for (HWND Child = GetWindow(Found, GW_CHILD); Child != nullptr;
              Child = GetWindow(Child, GW_HWNDNEXT)) {
           if (ClassOf(Child) == "Button") {
             Box.Buttons.push_back(GetDlgCtrlID(Child));
-            if (GetDlgCtrlID(Child) == IDOK)
+            if (GetDlgCtrlID(Child) == IDOK) {
               GetWindowRect(Child, &Box.Ok);
+              Ok = Child;
+            }
           }
           if (ClassOf(Child) == "Edit" && IsWindowVisible(Child)) {
             // The text in a scrolling area, where the box would not fit the screen otherwise.
@@ -83,7 +88,12 @@ inline SeenBox WhileBoxShows(const std::function<void()>& Action, int Answer = I
             Box.Texts.push_back(TextOf(Child));
           }
         }
-        PostMessageA(Found, WM_COMMAND, static_cast<WPARAM>(Answer), 0);
+        if (by_escape && Ok != nullptr) {
+          const LPARAM Down = 1 | (MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16);
+          PostMessageA(Ok, WM_KEYDOWN, VK_ESCAPE, Down);
+        } else {
+          PostMessageA(Found, WM_COMMAND, static_cast<WPARAM>(Answer), 0);
+        }
         return;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -16,6 +16,9 @@
 #   missing-gl-alt-f4     the same, then one Alt+F4 closes the window
 #   missing-gl-tab-no     the same, started with Space on "Yes", then Tab and Space: "No"
 #   missing-gl-space-yes  the same, then gl_str.txt put back and Space: "Yes" runs again
+#   escape                press Escape: "No"
+#   missing-gl-escape-yes as missing-gl-space-yes, each box dismissed with Escape, which must
+#                         not close the window too
 # and openbox-yes, openbox-no, openbox-alt-f4, openbox-missing-gl-alt-f4 do the same under
 # Debian's openbox, started and stopped here, which frames the window (Wine lets it, for
 # quilmarch.exe only) and closes it on Alt+F4. After the boxes every key is pressed once the
@@ -118,7 +121,7 @@ if [ "${action#missing-gl}" != "$action" ]; then
   cp -R "$game/." "$stopped/"
   rm "$stopped/$table"
   mv "$folder/$table" "$scratch/gl_str.txt"
-  [ "$action" = missing-gl-space-yes ] || before=$stopped
+  [ "$action" = missing-gl-space-yes ] || [ "$action" = missing-gl-escape-yes ] || before=$stopped
 fi
 
 started=$(date +%s)
@@ -179,11 +182,12 @@ window_has_keyboard() {
 }
 
 # With gl_str.txt missing, after "Yes": the plain message and then the error box, each
-# dismissed with Enter; the window stays with the keyboard, and nothing has changed.
+# dismissed with Enter (or the key $1); the window stays with the keyboard, and nothing has
+# changed.
 dismiss_the_boxes() {
-  dismiss_the_plain_message "$window"
-  xdotool key Return
-  wait_for 10 box_gone '^Error$' || fail "the box '^Error$' stayed after Enter"
+  dismiss_the_plain_message "$window" "${1:-Return}"
+  xdotool key "${1:-Return}"
+  wait_for 10 box_gone '^Error$' || fail "the box '^Error$' stayed after ${1:-Return}"
   running || fail "the program ended at a missing file"
   box_shown "$title" || fail "the window closed at a missing file"
   diff -r "$stopped" "$folder" >&2 || fail "the stopped run changed the game folder"
@@ -222,6 +226,13 @@ missing-gl-space-yes)
   mv "$scratch/gl_str.txt" "$folder/$table"
   xdotool key space
   ;;
+escape) xdotool key Escape ;;
+missing-gl-escape-yes)
+  click "$yes_x"
+  dismiss_the_boxes Escape
+  mv "$scratch/gl_str.txt" "$folder/$table"
+  xdotool key space
+  ;;
 *)
   echo "unknown session $session" >&2
   exit 2
@@ -234,7 +245,7 @@ wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit code $status"
 case "$action" in
-yes | missing-gl-space-yes) judge rewritten "$started" "$(date +%s)" ;;
+yes | missing-gl-space-yes | missing-gl-escape-yes) judge rewritten "$started" "$(date +%s)" ;;
 missing-gl*) untouched ;; # game_check judges complete games only
 *) judge unchanged ;;
 esac

@@ -1,6 +1,6 @@
 // The program's own window on the Win32 backend, with the metrics of real Windows fonts: the
 // note's 21 lines each fit on one row and all fit in the box, every control lies inside the
-// client area, and "Yes" has the focus.
+// client area, "Yes" has the focus, and Escape is "No".
 
 #include "Pump.h"
 #include "WindowText.h"
@@ -85,6 +85,15 @@ TEST_F(Win32MainWindow, OpensWithTheFocusOnYesAndItsCaption) {
   // Once the display has given the shown window the keyboard.
   EXPECT_TRUE(PumpUntil([] { return GetFocus() == Win32Window(*MainForm->Proceed); }));
   EXPECT_EQ(TextOf(Win32Window(*MainForm)), "Quilmarch for \"Call To Power II\"");
+}
+
+// Last: the window is closed then.
+TEST_F(Win32MainWindow, EscapeClosesTheWindowAsNoDoes) {
+  ASSERT_TRUE(PumpUntil([] { return GetFocus() != nullptr; }));
+  const LPARAM Down = 1 | (MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16);
+  PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, Down);
+  PostMessageA(GetFocus(), WM_KEYUP, VK_ESCAPE, Down | (1u << 30) | (1u << 31));
+  EXPECT_TRUE(PumpUntil([] { return !MainForm->Visible(); }));
 }
 
 } // namespace

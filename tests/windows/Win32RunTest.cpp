@@ -1,6 +1,7 @@
 // The run meeting what only Windows does: a refusal by Windows itself, as a game under Program
 // Files meets it; a file that another program holds open, as the game or an editor holds it;
-// and the attributes Windows keeps of a file, which a replaced file must not lose.
+// every file marked read-only, as Explorer copies them from a CD; and the attributes Windows
+// keeps of a file, which a replaced file must not lose.
 
 #include "Fixtures.h"
 #include "HeldOpen.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -112,6 +114,39 @@ TEST_F(Win32Run, AFileAnotherProgramHoldsIsFoundBeforeAnythingChanges) {
                 "");
     }
   }
+}
+
+TEST_F(Win32Run, ACopyFromACdIsToldInOneBoxAndOneFixClearsTheWay) {
+  const installation::Files old = installation::OriginalRelease();
+  installation::GameFolder folder(old);
+  // As Explorer copies from a CD: every file read-only. The player's own command for it.
+  ASSERT_EQ(std::system("attrib +r /s > NUL"), 0);
+  ASSERT_NE(GetFileAttributesA(Shown(installation::CivilisationPath).c_str()) &
+                FILE_ATTRIBUTE_READONLY,
+            0u);
+
+  RecordingHost host;
+  RandomizationRun(host, kSeed);
+  const std::string box = host.OnlyError();
+  ASSERT_FALSE(box.empty()) << "not one error box";
+  EXPECT_TRUE(Says(box, "Could not write '" + Shown(installation::CivilisationPath) + "': "))
+      << box;
+  EXPECT_TRUE(Says(box, "These files are marked read-only, as on a copy from a CD: ")) << box;
+  EXPECT_TRUE(Says(box, "attrib -r /s /d in the game folder")) << box;
+  EXPECT_TRUE(Says(box, "'" + fs::current_path().string() + "'")) << box;
+  const std::size_t replaced = installation::Model(old, kSeed).written.size();
+  EXPECT_TRUE(Says(box, " and " + std::to_string(replaced - 5) + " more.")) << box;
+  EXPECT_FALSE(Says(box, "another user")) << box;
+  EXPECT_EQ(installation::NotUnchanged(old, folder.Now()), std::vector<std::string>{});
+
+  // The fix the box gives, then one Yes.
+  ASSERT_EQ(std::system("attrib -r /s /d > NUL"), 0);
+  RecordingHost again;
+  RandomizationRun(again, kSeed);
+  EXPECT_TRUE(again.Closed()) << again.OnlyError();
+  // The run log is the program's, not the run's: the model says what the run leaves.
+  EXPECT_EQ(installation::FirstDifference(folder.Now(), installation::Model(old, kSeed).files),
+            "");
 }
 
 // The attributes a player or Windows set on a data file that say something about it.

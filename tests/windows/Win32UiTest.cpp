@@ -83,6 +83,7 @@ protected:
     ASSERT_EQ(Application->MainForm(), Form);
     Form->Yes->OnClick = [this](TObject*) { ++YesClicks; };
     Form->No->OnClick = [this](TObject*) { ++NoClicks; };
+    Form->OnEscape = nullptr;
     Form->Show();
     Pump();
     ASSERT_TRUE(Form->Visible());
@@ -155,6 +156,46 @@ TEST_F(Win32Ui, KeysOnAFocusedButton) {
     EXPECT_EQ(NoClicks, Each.No) << "key " << Each.Key;
     EXPECT_TRUE(Form->Visible());
   }
+}
+
+// The press of a key that is already down: a repeat of a held key.
+void Repeat(UINT Key) {
+  const LPARAM Down = 1 | (MapVirtualKeyA(Key, MAPVK_VK_TO_VSC) << 16) | (1u << 30);
+  PostMessageA(GetFocus(), WM_KEYDOWN, Key, Down);
+  PostMessageA(GetFocus(), WM_KEYUP, Key, Down | (1u << 31));
+  Pump();
+}
+
+TEST_F(Win32Ui, EscapeRunsTheFormsHandlerOncePerPressWhereverTheFocusIs) {
+  int Escapes = 0;
+  Form->OnEscape = [&Escapes](TObject*) { ++Escapes; };
+  for (const TControl* Focused : {static_cast<TControl*>(Form->Yes),
+                                  static_cast<TControl*>(Form->No),
+                                  static_cast<TControl*>(Form->Memo)}) {
+    SetFocus(Window(*Focused));
+    const int Before = Escapes;
+    Press(VK_ESCAPE);
+    EXPECT_EQ(Escapes, Before + 1) << Focused->Caption;
+    Repeat(VK_ESCAPE);
+    EXPECT_EQ(Escapes, Before + 1) << "a held key repeating, on " << Focused->Caption;
+  }
+  EXPECT_EQ(YesClicks + NoClicks, 0);
+}
+
+TEST_F(Win32Ui, EscapeThatClosedABoxDoesNotReachTheForm) {
+  int Escapes = 0;
+  Form->OnEscape = [&Escapes](TObject*) { ++Escapes; };
+  const SeenBox Seen = WhileBoxShows(
+      [] { Application->MessageBox("File 'gl_str.txt' not found", "Error", mbIconError); },
+      IDOK, /*by_escape=*/true);
+  ASSERT_TRUE(Seen.Seen);
+  Pump();
+  // The key is still down when the box has gone: it repeats into the window.
+  Repeat(VK_ESCAPE);
+  EXPECT_EQ(Escapes, 0);
+  EXPECT_TRUE(Form->Visible());
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Escapes, 1);
 }
 
 TEST_F(Win32Ui, NoteIsReadOnlyWithoutScrollBarsAndNoTabStop) {
