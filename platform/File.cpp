@@ -464,11 +464,22 @@ bool FileExists(const std::string& path) {
 FileHandle FileOpen(const std::string& path, int /*mode*/, FileError* error) {
   sys::Native native = sys::NoNative;
   const int code = Checked(FileOp::Open, path, [&] { return sys::OpenForReading(path, &native); });
-  if (code != 0) {
+  if (code != 0 && !sys::IsNotAFile(code)) {
     Report(error, FileError::Of(FileOp::Open, path, code));
     return nullptr;
   }
-  return Adopt(native, path);
+  sys::NativeGuard guard{native};
+  if (code != 0 || !sys::IsRegular(native)) {
+    FileError refused;
+    refused.operation = FileOp::Open;
+    refused.path = path;
+    refused.code = sys::NotAFileCode();
+    refused.reason = "it is not a file but a named pipe, a device, a socket or a folder";
+    refused.cause = Cause::NotAFile;
+    Report(error, std::move(refused));
+    return nullptr;
+  }
+  return Adopt(guard.Release(), path);
 }
 
 FileHandle FileCreate(const std::string& path, FileError* error, CreateMode mode) {
@@ -572,16 +583,12 @@ bool SyncFolder(const std::string& folder, FileError* error) {
   return Reported(FileOp::Sync, folder, error, [&] { return sys::SyncFolder(folder); });
 }
 
-bool TakeAttributes(File& file, const std::string& like, const std::string& owner) {
+bool TakeAttributes(File& file, const File& like) {
   if (!file.IsOpen() || file.Error())
     return false;
   const int code = Checked(FileOp::Own, file.Path(),
-                           [&] { return sys::TakeAttributes(file.native_, like, owner); });
+                           [&] { return sys::TakeAttributes(file.native_, like.native_); });
   return code == 0 || file.Fail(FileOp::Own, code);
-}
-
-bool TakeOwner(const std::string& path, const std::string& owner, FileError* error) {
-  return Reported(FileOp::Own, path, error, [&] { return sys::TakeOwner(path, owner); });
 }
 
 bool MakeFolder(const std::string& path, FileError* error) {

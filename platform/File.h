@@ -32,6 +32,7 @@ enum class Cause {
   ReadOnlyMedium, // EROFS; ERROR_WRITE_PROTECT
   DiskFull,       // ENOSPC, EDQUOT; ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
   Unsupported,    // the file system cannot do it: no hard links (a copy must do), no locks
+  NotAFile,       // opened for reading, it is a named pipe, a device, a socket or a folder
 };
 
 struct FileError {
@@ -99,7 +100,7 @@ public:
   const std::optional<FileError>& Error() const { return error_; }
 
 private:
-  friend bool TakeAttributes(File& file, const std::string& like, const std::string& owner);
+  friend bool TakeAttributes(File& file, const File& like);
   struct Buffer;
   bool Fail(FileOp op, int code);
   bool Usable() const { return IsOpen() && !error_; }
@@ -122,7 +123,8 @@ inline constexpr File* NoOutput = nullptr;
 // True when path names an existing regular file (not a folder).
 bool FileExists(const std::string& path);
 
-// Opens for reading. mode 0 is read only, the only mode there is.
+// Opens for reading. mode 0 is read only, the only mode there is. Only a regular file is
+// opened: a named pipe, a device or a socket is refused (Cause::NotAFile), and never waited on.
 FileHandle FileOpen(const std::string& path, int mode, FileError* error);
 
 // Creates a file for writing (reading it back through the same handle works too).
@@ -192,15 +194,14 @@ bool OwnerOf(const std::string& path, std::string* name, bool* ours);
 // Makes renames inside folder durable (POSIX fsyncs the folder; elsewhere nothing to do).
 bool SyncFolder(const std::string& folder, FileError* error);
 
-// Gives the open file what the system knows of the files a player relies on: the permission
-// bits (POSIX) or the hidden, system, archive and not-content-indexed attributes (Windows) of
-// the file at like, and the owner and group of the entry at owner, where the program may set
-// them (as root may). Recorded on the handle when it fails.
-bool TakeAttributes(File& file, const std::string& like, const std::string& owner);
-
-// Gives the file or folder at path the owner and group of the entry at owner where the program
-// may set them (as root may); nothing elsewhere.
-bool TakeOwner(const std::string& path, const std::string& owner, FileError* error);
+// Gives the open file what the system knows of the open file like that a player relies on, as
+// like's own handle tells it, never its path again (another file may stand there by now): its
+// read, write and execute permission bits and its group, where the user belongs to that group
+// (POSIX; else the file keeps the user's own), or its hidden, system, archive and
+// not-content-indexed attributes (Windows). Never a set-user-ID, set-group-ID or sticky bit: a
+// copy of the player's bytes must not run with another user's rights. Recorded on the handle
+// when it fails.
+bool TakeAttributes(File& file, const File& like);
 
 // Creates the folder path (its parent must exist). Fails when anything stands there.
 bool MakeFolder(const std::string& path, FileError* error);

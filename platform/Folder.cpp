@@ -1,9 +1,12 @@
 #include "platform/Folder.h"
 
 #include "platform/FileFaults.h"
+#include "platform/Path.h"
 #include "platform/SystemFile.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +31,87 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   if (!sys::Identity(path, &identity.volume, &identity.index))
     return std::nullopt;
   return identity;
+}
+
+namespace {
+
+// path with "." and ".." taken out as text; nothing when ".." climbs above its start.
+std::optional<std::string> Normal(const std::string& path) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0; from <= path.size();) {
+    std::size_t to = path.find('/', from);
+    if (to == std::string::npos)
+      to = path.size();
+    const std::string part = path.substr(from, to - from);
+    from = to + 1;
+    if (part.empty() || part == ".")
+      continue;
+    if (part != "..") {
+      parts.push_back(part);
+      continue;
+    }
+    if (parts.empty())
+      return std::nullopt;
+    parts.pop_back();
+  }
+  std::string normal = path.starts_with('/') ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    normal += (i ? "/" : "") + parts[i];
+  return normal;
+}
+
+// Where the link at link, which names target, leads, relative to the working folder: "" for the
+// working folder itself; nothing when it leads out of it.
+std::optional<std::string> LeadInside(const std::string& link, const std::string& target) {
+  if (!target.starts_with('/'))
+    return Normal(FolderOf(link) + "/" + target);
+  const std::string folder = sys::CurrentFolder();
+  const std::optional<std::string> normal = Normal(target);
+  if (!normal || !normal->starts_with(folder) ||
+      (normal->size() > folder.size() && (*normal)[folder.size()] != '/'))
+    return std::nullopt;
+  return Normal("." + normal->substr(folder.size()));
+}
+
+// As the system gives up on a chain of links.
+constexpr int LongestChain = 40;
+
+std::optional<LinkOut> FirstLinkOut(const std::string& path, int chain) {
+  for (std::size_t at = path.find('/');; at = path.find('/', at + 1)) {
+    const std::string on_the_way = path.substr(0, at);
+    std::string target;
+    if (!on_the_way.empty() && sys::EntryAt(on_the_way) == sys::Entry::Link &&
+        sys::ReadLink(on_the_way, &target) == 0) {
+      const std::optional<std::string> lead = LeadInside(on_the_way, target);
+      if (!lead)
+        return LinkOut{on_the_way, target};
+      if (chain < LongestChain)
+        if (auto out = FirstLinkOut(*lead, chain + 1))
+          return out;
+    }
+    if (at == std::string::npos)
+      return std::nullopt;
+  }
+}
+
+} // namespace
+
+std::string LinkedFileInside(const std::string& path) {
+  std::string current = path;
+  for (int link = 0; link < LongestChain && sys::EntryAt(current) == sys::Entry::Link; ++link) {
+    std::string target;
+    if (sys::ReadLink(current, &target) != 0 || target.empty())
+      return path;
+    const std::optional<std::string> next = LeadInside(current, target);
+    if (!next || next->empty())
+      return path;
+    current = *next;
+  }
+  return sys::EntryAt(current) == sys::Entry::File ? current : path;
+}
+
+std::optional<LinkOut> FirstLinkOut(const std::string& path) {
+  return FirstLinkOut(path, 0);
 }
 
 bool IsLink(const std::string& path) {

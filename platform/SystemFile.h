@@ -35,8 +35,12 @@ struct NativeGuard {
   }
 };
 
-// Opens an existing file for reading only, positioned at its start.
+// Opens an existing file for reading only, positioned at its start. Opening never waits: not
+// on a named pipe without a writer, nor on a device.
 int OpenForReading(const std::string& path, Native* file);
+
+// True when the open file is a regular file, not a named pipe, a device, a socket or a folder.
+bool IsRegular(Native file);
 
 // Creates a file for reading and writing, positioned at its start. exclusive: fails when
 // anything at all stands at the path. Otherwise an existing regular file is emptied. In both
@@ -105,15 +109,16 @@ int Link(const std::string& from, const std::string& to);
 // Creates a folder; fails when anything stands at path.
 int MakeFolder(const std::string& path);
 
+// The target a symbolic link at path names, as it was written. Windows: never (its reparse
+// points are left to the system).
+int ReadLink(const std::string& path, std::string* target);
+
 // What stands at path itself, a link not followed.
 enum class Entry { Nothing, File, Folder, Link, Other };
 Entry EntryAt(const std::string& path);
 
-// See platform::TakeAttributes. owner's owner and group are taken only where the process may
-// give files away (root); the permission bits or attributes of like always.
-int TakeAttributes(Native file, const std::string& like, const std::string& owner);
-// The owner and group of owner for the entry at path, where the process may give files away.
-int TakeOwner(const std::string& path, const std::string& owner);
+// See platform::TakeAttributes: file gets them from like, both open.
+int TakeAttributes(Native file, Native like);
 
 // Opens path for deletion, with every kind of sharing allowed, and closes it again: fails with a
 // sharing violation when another program holds it open without allowing its deletion, which
@@ -153,6 +158,12 @@ bool IsLockTaken(int code);
 // The file system cannot lock (some network folders): ENOLCK; ERROR_NOT_SUPPORTED,
 // ERROR_INVALID_FUNCTION.
 bool IsLockUnsupported(int code);
+
+// An open for reading met what can be no file's content: ENXIO (a socket, a device without its
+// driver); ERROR_BAD_FILE_TYPE.
+bool IsNotAFile(int code);
+// The code of what FileOpen refuses as no file: ENXIO; ERROR_BAD_FILE_TYPE.
+int NotAFileCode();
 
 // The system's own message for code, without a trailing period or line end.
 std::string ErrorText(int code);

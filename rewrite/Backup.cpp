@@ -4,6 +4,7 @@
 #include "platform/Path.h"
 #include "rewrite/Copy.h"
 #include "rewrite/Original.h"
+#include "rewrite/Owners.h"
 #include "rewrite/RunMessages.h"
 #include "rewrite/TempFile.h"
 
@@ -14,10 +15,6 @@ namespace {
 using platform::Entry;
 using platform::FileError;
 using platform::JoinPath;
-
-// What the backup's things are given the owner of, where a run may give them away (as root):
-// the game folder's, so that the player's next ordinary run may write there.
-constexpr const char* GameFolder = ".";
 
 // The folders of the backup a run has made, so that the folders holding them are synced.
 class Folders {
@@ -39,8 +36,7 @@ public:
         break;
       case Entry::Nothing: {
         FileError error;
-        if (!platform::MakeFolder(folder, &error) ||
-            !platform::TakeOwner(folder, GameFolder, &error))
+        if (!platform::MakeFolder(folder, &error))
           return messages::NothingChanged(error);
         made_in_.push_back(platform::FolderOf(folder));
         break;
@@ -82,6 +78,9 @@ std::string KeptCopyOf(const std::string& path) {
 }
 
 Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
+  const std::string path = JoinPath({BackupFolderName, "~lock"});
+  if (Stop stop = OnlyRoots({path}))
+    return stop;
   Folders folders;
   if (Stop stop = folders.Make(BackupFolderName))
     return stop;
@@ -93,7 +92,6 @@ Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
       return messages::NothingChanged(error);
     }
   }
-  const std::string path = JoinPath({BackupFolderName, "~lock"});
   FileError error;
   switch (platform::Lock::Take(path, lock, &error)) {
   case platform::Lock::Outcome::Held:
@@ -105,15 +103,14 @@ Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock) {
   case platform::Lock::Outcome::Failed:
     return messages::NothingChanged(error);
   }
-  if (!platform::TakeOwner(path, GameFolder, &error))
-    return messages::NothingChanged(error);
   return std::nullopt;
 }
 
-Stop KeepOriginals(const std::vector<const GameFile*>& files) {
+Stop KeepOriginals(const std::vector<Replacing>& files) {
   Folders folders;
   std::vector<std::string> received;
-  for (const GameFile* file : files) {
+  for (const Replacing& replacing : files) {
+    const GameFile* file = replacing.file;
     // The folders first: through a link among them a copy's path could be the game's file.
     const std::string folder = JoinPath({BackupFolderName, file->folder});
     if (Stop stop = folders.Make(folder))
@@ -138,9 +135,8 @@ Stop KeepOriginals(const std::vector<const GameFile*>& files) {
     std::unique_ptr<TempFile> temp = TempFile::Create(TempPathIn(folder, file->name), copy, &error);
     if (!temp)
       return messages::NothingChanged(error);
-    if (!CopyInto(file->path, temp->Stream(), &error))
+    if (!CopyInto(*replacing.original, temp->Stream(), &error))
       return messages::NothingChanged(error);
-    platform::TakeAttributes(temp->Stream(), file->path, GameFolder);
     if (!temp->Finish(&error))
       return messages::NothingChanged(error);
     if (!(there == Entry::File ? temp->Keep(&error) : temp->KeepNew(&error)))

@@ -9,6 +9,7 @@
 // ctp2_data and Scenarios from it into the game folder undoes every run. It also holds the lock
 // that keeps a second copy of the program off the game folder while a run changes it.
 
+#include "rewrite/Commit.h"
 #include "rewrite/Installation.h"
 
 #include "platform/Lock.h"
@@ -34,7 +35,8 @@ std::string KeptCopyOf(const std::string& path);
 Stop TakeRunLock(std::unique_ptr<platform::Lock>* lock);
 
 // Copies every one of files that is original and has no copy in the backup as it is, byte for
-// byte: written in full beside its place, synced, renamed in (over a copy that differs), and
-// every folder that received one or was made synced. Stops, the game's files unchanged, when a
-// copy cannot be made or something other than a copy stands where one belongs.
-Stop KeepOriginals(const std::vector<const GameFile*>& files);
+// byte from the handle the run read it by: written in full beside its place, synced, renamed in
+// (over a copy that differs), and every folder that received one or was made synced. Stops, the
+// game's files unchanged, when a copy cannot be made or something other than a copy stands
+// where one belongs.
+Stop KeepOriginals(const std::vector<Replacing>& files);

@@ -128,8 +128,7 @@ bool Committing::NameOld(Entry& entry, FileError* error) {
   entry.old_named = true;
   if (!CopyInto(file.path, *entry.old_copy, error))
     return false;
-  if (!platform::TakeAttributes(*entry.old_copy, file.path, file.path) ||
-      !entry.old_copy->Flush()) {
+  if (!entry.old_copy->Flush()) {
     *error = *entry.old_copy->Error();
     return false;
   }

@@ -26,6 +26,10 @@
 struct Replacing {
   const GameFile* file = nullptr;
   TempFile* temp = nullptr;
+  // The file as the run read it, through the handle it read it by, while the run keeps it open:
+  // its copy in the backup holds what the new version was made from, whatever stands at its
+  // path by then.
+  platform::File* original = nullptr;
 };
 
 struct Committed {

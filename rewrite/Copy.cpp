@@ -10,17 +10,25 @@ bool CopyInto(const std::string& from, platform::File& out, platform::FileError*
   platform::FileHandle source = platform::FileOpen(from, 0, error);
   if (!source)
     return false;
-  Splice(*source, out).KeepTo(std::numeric_limits<std::int64_t>::max());
-  const bool closed = source->Close();
-  if (source->Error()) {
+  const bool copied = CopyInto(*source, out, error);
+  if (!source->Close() && copied) {
     *error = *source->Error();
     return false;
   }
-  if (out.Error()) {
-    *error = *out.Error();
-    return false;
+  return copied;
+}
+
+bool CopyInto(platform::File& from, platform::File& out, platform::FileError* error) {
+  from.Seek(0, 0);
+  Splice(from, out).KeepTo(std::numeric_limits<std::int64_t>::max());
+  platform::TakeAttributes(out, from);
+  for (const platform::File* file : {&from, &out}) {
+    if (file->Error()) {
+      *error = *file->Error();
+      return false;
+    }
   }
-  return closed;
+  return true;
 }
 
 bool SameBytes(const std::string& a, const std::string& b, bool* same, platform::FileError* error) {

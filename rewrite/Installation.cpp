@@ -14,22 +14,36 @@ namespace {
 
 using platform::JoinPath;
 
+// Where file stands, and its new and old versions beside it.
+void Place(GameFile& file, const std::string& folder, const std::string& name) {
+  file.name = name;
+  file.folder = folder;
+  file.path = JoinPath({folder, name});
+  file.temp_path = TempPathIn(folder, name);
+  std::string old = "~old-";
+  old += name;
+  file.old_path = JoinPath({folder, old});
+}
+
+// A file that is a link to a file inside the game folder is replaced where the link leads, and
+// the link stays; the boxes still name it as the game does.
+GameFile Followed(GameFile file) {
+  const std::string target = platform::LinkedFileInside(file.path);
+  if (target != file.path)
+    Place(file, platform::FolderOf(target), std::string(platform::NameOf(target)));
+  return file;
+}
+
 GameFile InFolder(std::initializer_list<std::string_view> folder, const std::string& name,
                   Holds holds) {
   GameFile file;
   file.holds = holds;
-  file.name = name;
+  Place(file, JoinPath(folder), name);
   file.shown = name;
-  file.folder = JoinPath(folder);
-  file.path = JoinPath({file.folder, name});
-  file.temp_path = TempPathIn(file.folder, name);
-  std::string old = "~old-";
-  old += name;
-  file.old_path = JoinPath({file.folder, old});
   for (std::string_view part : folder)
     (file.ordered += part) += '/';
   file.ordered += name;
-  return file;
+  return Followed(file);
 }
 
 // The game's own language folders, in whatever case a copy of the game spells them; any other
@@ -51,7 +65,8 @@ Language LanguageOfFolder(std::string_view name) {
 // folder ends in the table's language folder and "gamedata".
 GameFile Table(std::initializer_list<std::string_view> folder) {
   GameFile table = InFolder(folder, "gl_str.txt", Holds::Descriptions);
-  table.shown = table.path; // every table is a gl_str.txt
+  // Every table is a gl_str.txt; one that is a link by the path the game reads it by.
+  table.shown = JoinPath({JoinPath(folder), "gl_str.txt"});
   table.language = LanguageOfFolder(*(folder.end() - 2));
   return table;
 }

@@ -3,6 +3,7 @@
 #include "platform/File.h"
 #include "platform/Folder.h"
 #include "platform/Lock.h"
+#include "platform/Rights.h"
 #include "rewrite/Backup.h"
 #include "rewrite/Commit.h"
 #include "rewrite/Copy.h"
@@ -125,10 +126,17 @@ RestoreReport Locked() {
     std::unique_ptr<TempFile> temp = TempFile::Create(file->temp_path, file->path, &error);
     if (!temp)
       return Stopped(messages::NothingChanged(error));
-    // The game's file as the player keeps it: its permissions and owner.
+    // The game's file as the player keeps it: its permissions and group.
     if (!CopyInto(CopyPathOf(file->path), temp->Stream(), &error))
       return Stopped(messages::NothingChanged(error));
-    platform::TakeAttributes(temp->Stream(), file->path, file->path);
+    // Where it still stands: as copied, the copy's otherwise.
+    if (platform::FileHandle current = platform::FileOpen(file->path, 0, &error)) {
+      platform::TakeAttributes(temp->Stream(), *current);
+      if (!current->Close())
+        return Stopped(messages::NothingChanged(*current->Error()));
+    } else if (error.cause != platform::Cause::NotFound) {
+      return Stopped(messages::NothingChanged(error));
+    }
     if (!temp->Finish(&error))
       return Stopped(messages::NothingChanged(error));
     replacing.push_back({file, temp.get()});
@@ -146,6 +154,9 @@ RestoreReport Locked() {
 } // namespace
 
 RestoreReport RestoreOriginals() {
+  // As for a run: root on another user's game folder puts back only what that user could.
+  if (const auto failure = platform::BecomeGameFolderOwner())
+    return Stopped(messages::NotTheOwner(*failure));
   if (IsBackupFolder(platform::CurrentFolder()))
     return Stopped(messages::InBackupFolder());
   if (platform::EntryAt(BackupFolderName) != platform::Entry::Folder)

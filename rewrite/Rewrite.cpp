@@ -3,6 +3,7 @@
 #include "platform/Path.h"
 #include "rewrite/Backup.h"
 #include "rewrite/CodePage.h"
+#include "rewrite/Owners.h"
 
 #include "personality/StrategyRecord.h"
 #include "rewrite/Marker.h"
@@ -106,6 +107,27 @@ Stop Rewrite::WriteAll(PersonList& generated) {
 
 // Everything that decides whether the run can go ahead at all, before anything is written.
 Stop Rewrite::Prepare() {
+  // As root on root's own folder: nothing another user owns on the way to what the run touches.
+  std::vector<std::string> touched, read;
+  const auto add = [&](const GameFile& file) {
+    for (std::string& path : TouchedFor(file))
+      touched.push_back(std::move(path));
+    read.push_back(file.path);
+  };
+  for (const GameFile* file :
+       {&installation_.civilisation, &installation_.personalities, &installation_.english})
+    add(*file);
+  for (const GameFile& table : installation_.tables)
+    add(table);
+  touched.push_back(installation_.strategies.path);
+  read.push_back(installation_.strategies.path);
+  for (const ScenarioStrategies& scenario : installation_.scenario_strategies) {
+    touched.push_back(scenario.strategies.path);
+    read.push_back(scenario.strategies.path);
+  }
+  if (Stop stop = OnlyRoots(touched, read))
+    return stop;
+
   // A file that cannot be replaced must not be found out after others were: one that is
   // read-only, or (Windows) that another program holds, is found before anything is opened.
   FileError error;
@@ -158,7 +180,7 @@ Stop Rewrite::Open(Stream& stream) {
     return messages::NothingChanged(error);
   // The new version keeps what the system knew of the file: its owner, group and permissions,
   // or its attributes. A failure is recorded on the handle.
-  platform::TakeAttributes(stream.temp->Stream(), stream.file->path, stream.file->path);
+  platform::TakeAttributes(stream.temp->Stream(), *stream.data);
   return std::nullopt;
 }
 
@@ -269,8 +291,6 @@ Stop Rewrite::CopyPersonalitiesRest() {
 Stop Rewrite::Finish(Stream& stream) {
   if (Stop stop = Recorded())
     return stop;
-  if (Stop stop = CloseRead(stream.data))
-    return stop;
   FileError error;
   if (!stream.temp->Finish(&error))
     return messages::NothingChanged(error);
@@ -345,9 +365,19 @@ std::string Rewrite::Abandon() {
   return trouble;
 }
 
+Stop Rewrite::CloseOriginals() {
+  for (Stream& stream : streams_) {
+    if (!stream.data)
+      continue;
+    if (Stop stop = CloseRead(stream.data))
+      return stop;
+  }
+  return std::nullopt;
+}
+
 std::vector<Replacing> Rewrite::Written() {
   std::vector<Replacing> written;
   for (Stream& stream : streams_)
-    written.push_back({stream.file, stream.temp.get()});
+    written.push_back({stream.file, stream.temp.get(), stream.data.get()});
   return written;
 }

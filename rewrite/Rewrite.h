@@ -36,15 +36,19 @@ public:
   // installation with its tables found.
   explicit Rewrite(Installation& installation) : installation_(installation) {}
 
-  // Writes every temporary file and closes every file.
+  // Writes every temporary file and closes it; the files read stay open until CloseOriginals.
   Stop WriteAll(PersonList& generated);
   // Removes the temporary files that are still there, after a stop; returns what the player
   // must hear about any that could not be removed.
   std::string Abandon();
 
-  // The files written, each with its finished new version: civilisation.txt,
-  // personalities.txt, the English table, then the other tables by their paths.
+  // The files written, each with its finished new version and still open as it was read, in the
+  // order of replacing: civilisation.txt, personalities.txt, the English table, then the other
+  // tables by their paths.
   std::vector<Replacing> Written();
+  // Closes the files read, once their copies are kept and before they are replaced (Windows
+  // renames nothing over a file that is open).
+  Stop CloseOriginals();
   // The personality records written, one a description line in each table.
   int Records() const { return static_cast<int>(descriptions_[0].size()); }
 

@@ -4,6 +4,7 @@
 #include "platform/File.h"
 #include "platform/Folder.h"
 #include "platform/Lock.h"
+#include "platform/Rights.h"
 #include "rewrite/Backup.h"
 #include "rewrite/Commit.h"
 #include "rewrite/InTheWay.h"
@@ -39,10 +40,9 @@ Committed RunLocked(Installation& installation, PersonList& generated, RunReport
   generated.clear();
   const std::vector<Replacing> written = rewrite.Written();
   report.files = static_cast<int>(written.size());
-  std::vector<const GameFile*> originals;
-  for (const Replacing& file : written)
-    originals.push_back(file.file);
-  if (Stop stop = KeepOriginals(originals))
+  if (Stop stop = KeepOriginals(written))
+    return {*stop + rewrite.Abandon(), false};
+  if (Stop stop = rewrite.CloseOriginals())
     return {*stop + rewrite.Abandon(), false};
   return Commit(written, Direction::NamedFirst);
 }
@@ -61,6 +61,14 @@ RunReport RandomizationRun(RunHost& host, std::uint32_t seed) {
   PersonList generated;
   RunReport report;
   RandomSource::Seed(seed);
+
+  // Before anything in the game folder is looked at: a program that is only partly the owner
+  // must not go on at all.
+  if (const auto failure = platform::BecomeGameFolderOwner()) {
+    host.ErrorBox(messages::NotTheOwner(*failure), messages::ErrorCaption);
+    host.CloseMainWindow();
+    return {};
+  }
 
   if (IsBackupFolder(platform::CurrentFolder())) {
     host.ErrorBox(messages::InBackupFolder(), messages::ErrorCaption);

@@ -59,9 +59,9 @@ std::string AppendToRunLog(const RunLogLine& line) {
       added.insert(0, "\n");
   }
   temp->Stream().Write(added);
-  // Given, as the backup's other files, to the game folder's owner where a root run may.
-  if (!temp->Finish(&error) || !platform::TakeOwner(temp->Path(), ".", &error) ||
-      !temp->Keep(&error) || !platform::SyncFolder(BackupFolderName, &error))
+  // The game folder's owner's, as the backup's other files: root runs there as the owner.
+  if (!temp->Finish(&error) || !temp->Keep(&error) ||
+      !platform::SyncFolder(BackupFolderName, &error))
     return failed(error);
   return "";
 }

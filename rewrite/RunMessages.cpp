@@ -46,6 +46,10 @@ std::string Advice(const platform::FileError& error) {
            "folder to a disk that can be written, and run Quilmarch there.";
   case Cause::DiskFull:
     return "\n\nThe disk is full. Free some space, then press Yes again.";
+  case Cause::NotAFile:
+    return "\n\nQuilmarch reads only files, and never waits on anything else. Put the game's "
+           "own file in place of " +
+           file + ", then press Yes again.";
   case Cause::Other:
   case Cause::NotFound:
   case Cause::Unsupported:
@@ -379,6 +383,31 @@ std::string BackupInTheWay(const std::string& path, bool wanted_folder) {
                 "nothing else may stand in its place.";
   return "Could not keep the original files in quilmarch-backup: " + what + "\n\n" + Unchanged +
          "\n\nMove it out of the way (rename it), then press Yes again.";
+}
+
+std::string NotTheOwner(const platform::OwnerChangeFailure& failure) {
+  return "Quilmarch runs as root, and the game folder belongs to " + failure.owner +
+         ". Quilmarch changes the game's files only as " + failure.owner +
+         " could, but could not take on that user's rights (" + failure.step + ": " +
+         failure.reason + "). " + Unchanged + "\n\nRun Quilmarch as " + failure.owner +
+         ", without sudo.";
+}
+
+std::string NotRoots(const platform::NotRootsEntry& entry) {
+  return "'" + entry.path + "' belongs to " + entry.owner +
+         ", and the game folder to root: as root, Quilmarch only changes files that belong to "
+         "the owner of the game folder. " +
+         Unchanged + "\n\nRun Quilmarch as " + entry.owner + ", or give '" + entry.path +
+         "' to root (chown root), then press Yes again.";
+}
+
+std::string LeadsOut(const platform::LinkOut& out) {
+  return "'" + out.link + "' is a link to '" + out.target +
+         "', outside the game folder: as root, Quilmarch changes nothing outside the game "
+         "folder. " +
+         Unchanged +
+         "\n\nCopy what it leads to into the game folder in its place, or run "
+         "Quilmarch as the user who may change it, then press Yes again.";
 }
 
 std::string NoBackup(const std::string& folder) {

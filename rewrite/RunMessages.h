@@ -5,6 +5,8 @@
 // ErrorCaption; its text says what failed and what became of the game's files.
 
 #include "platform/File.h"
+#include "platform/Folder.h"
+#include "platform/Rights.h"
 #include "rewrite/InTheWay.h"
 
 #include <cstdint>
@@ -88,6 +90,15 @@ std::string InBackupFolder();
 
 // Something other than a folder (wanted_folder) or a copy stands at path in the backup.
 std::string BackupInTheWay(const std::string& path, bool wanted_folder);
+
+// Started by root on another user's game folder, the program could not become that user.
+std::string NotTheOwner(const platform::OwnerChangeFailure& failure);
+
+// A run with root's rights met what another user owns, on the way to or in the game's files.
+std::string NotRoots(const platform::NotRootsEntry& entry);
+
+// A run with root's rights met a link that leads out of the game folder.
+std::string LeadsOut(const platform::LinkOut& out);
 
 // Files and folders that a run would write but may not (at least one), found before anything
 // changed: the first one's failure, then by cause which they are (five, and how many more) and

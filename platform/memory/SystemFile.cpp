@@ -153,6 +153,11 @@ int Create(const std::string& path, bool exclusive, Native* file) {
   return OpenToWrite(path, true, file);
 }
 
+bool IsRegular(Native file) {
+  memory::OpenFile* open = Opened(file);
+  return open && open->node->kind == Kind::File;
+}
+
 int Read(Native file, void* buffer, std::size_t count, std::size_t* delivered) {
   *delivered = 0;
   memory::OpenFile* open = Opened(file);
@@ -352,6 +357,18 @@ int MakeFolder(const std::string& path) {
   return 0;
 }
 
+int ReadLink(const std::string& path, std::string* target) {
+  Place place;
+  if (const int code = memory::Locate(path, false, &place))
+    return code;
+  if (!place.node)
+    return ENOENT;
+  if (place.node->kind != Kind::Link)
+    return EINVAL;
+  *target = place.node->bytes;
+  return 0;
+}
+
 Entry EntryAt(const std::string& path) {
   Place place;
   if (memory::Locate(path, false, &place) != 0 || !place.node)
@@ -367,21 +384,14 @@ Entry EntryAt(const std::string& path) {
   return Entry::Other;
 }
 
-int TakeAttributes(Native file, const std::string& like, const std::string& /*owner*/) {
-  // Every file has the one user as its owner: only the permissions are taken.
+int TakeAttributes(Native file, Native like) {
+  // Every file has the one user as its owner and group: only the permissions are taken.
   memory::OpenFile* open = Opened(file);
-  if (!open)
+  memory::OpenFile* model = Opened(like);
+  if (!open || !model)
     return EBADF;
-  int code;
-  const NodePtr model = Followed(like, &code);
-  if (!model)
-    return code;
-  open->node->mode = model->mode & 07777;
+  open->node->mode = model->node->mode & 0777;
   return 0;
-}
-
-int TakeOwner(const std::string& /*path*/, const std::string& /*owner*/) {
-  return 0; // no user here may give files away, as on POSIX for anyone but root
 }
 
 int ProbeReplace(const std::string& /*path*/) {

@@ -44,6 +44,14 @@ bool IsLockUnsupported(int code) {
   return code == ENOLCK;
 }
 
+bool IsNotAFile(int code) {
+  return code == NotAFileCode();
+}
+
+int NotAFileCode() {
+  return ENXIO;
+}
+
 std::string ErrorText(int code) {
   return std::system_category().message(code);
 }

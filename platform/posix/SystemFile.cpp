@@ -40,7 +40,21 @@ int OpenDescriptor(const std::string& path, int flags, Native* file) {
 } // namespace
 
 int OpenForReading(const std::string& path, Native* file) {
-  return OpenDescriptor(path, O_RDONLY, file);
+  if (const int code = OpenDescriptor(path, O_RDONLY | O_NONBLOCK, file))
+    return code;
+  // Reads of a regular file wait for the disk, as they must; anything else is refused unread.
+  if (IsRegular(*file) && ::fcntl(Descriptor(*file), F_SETFL, O_RDONLY) < 0) {
+    const int code = errno;
+    Close(*file);
+    *file = NoNative;
+    return code;
+  }
+  return 0;
+}
+
+bool IsRegular(Native file) {
+  struct stat status;
+  return ::fstat(Descriptor(file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 int Create(const std::string& path, bool exclusive, Native* file) {
@@ -221,6 +235,21 @@ int MakeFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) < 0 ? errno : 0;
 }
 
+int ReadLink(const std::string& path, std::string* target) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0)
+      return errno;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      *target = text;
+      return 0;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
 Entry EntryAt(const std::string& path) {
   struct stat status;
   if (::lstat(path.c_str(), &status) != 0)
@@ -232,48 +261,21 @@ Entry EntryAt(const std::string& path) {
   return S_ISDIR(status.st_mode) ? Entry::Folder : Entry::Other;
 }
 
-namespace {
-
-// The owner and group of owner, where this process may give files away: root may; anyone else
-// may at most change the group to one of their own, which keeps nothing a player relies on.
-// Nothing is changed where the entry, as now, already has them: some file systems (FAT in user
-// space, some network folders) cannot change owners at all.
-int GiveOwner(const std::string& owner, const struct stat& now, const auto& change) {
-  if (::geteuid() != 0)
+int TakeAttributes(Native file, Native like) {
+  struct stat status, now;
+  if (::fstat(Descriptor(like), &status) != 0 || ::fstat(Descriptor(file), &now) != 0)
+    return errno;
+  // The owner stays whoever made the file: root runs on another user's folder as that user. A
+  // group the user is no member of is refused (EPERM), and the user's own stays. Nothing is
+  // changed that already holds: some file systems (FAT in user space, some network folders)
+  // cannot change owners or modes at all.
+  if (now.st_gid != status.st_gid &&
+      ::fchown(Descriptor(file), static_cast<uid_t>(-1), status.st_gid) < 0 && errno != EPERM)
+    return errno;
+  const mode_t mode = status.st_mode & 0777;
+  if ((now.st_mode & 07777) == mode)
     return 0;
-  struct stat status;
-  if (::stat(owner.c_str(), &status) != 0)
-    return errno;
-  if (status.st_uid == now.st_uid && status.st_gid == now.st_gid)
-    return 0;
-  return change(status.st_uid, status.st_gid) < 0 ? errno : 0;
-}
-
-} // namespace
-
-int TakeAttributes(Native file, const std::string& like, const std::string& owner) {
-  struct stat now;
-  if (::fstat(Descriptor(file), &now) != 0)
-    return errno;
-  // The owner first: changing it clears the set-user-ID and set-group-ID bits.
-  if (const int code = GiveOwner(owner, now, [&](uid_t uid, gid_t gid) {
-        return ::fchown(Descriptor(file), uid, gid);
-      }))
-    return code;
-  struct stat status;
-  if (::stat(like.c_str(), &status) != 0 || ::fstat(Descriptor(file), &now) != 0)
-    return errno;
-  if ((status.st_mode & 07777) == (now.st_mode & 07777))
-    return 0;
-  return ::fchmod(Descriptor(file), status.st_mode & 07777) < 0 ? errno : 0;
-}
-
-int TakeOwner(const std::string& path, const std::string& owner) {
-  struct stat now;
-  if (::lstat(path.c_str(), &now) != 0)
-    return errno;
-  return GiveOwner(owner, now,
-                   [&](uid_t uid, gid_t gid) { return ::lchown(path.c_str(), uid, gid); });
+  return ::fchmod(Descriptor(file), mode) < 0 ? errno : 0;
 }
 
 int ProbeReplace(const std::string& /*path*/) {

@@ -34,6 +34,11 @@ int LastError() {
 
 } // namespace
 
+bool IsRegular(Native file) {
+  // A pipe or a console is no file on a disk; a folder cannot be opened this way.
+  return GetFileType(Handle(file)) == FILE_TYPE_DISK;
+}
+
 int OpenForReading(const std::string& path, Native* file) {
   // Others may go on reading and writing the file while we read it, as with the class
   // library's FileOpen; we take the data from it before anything is replaced.
@@ -252,6 +257,10 @@ int MakeFolder(const std::string& path) {
   return CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0 : LastError();
 }
 
+int ReadLink(const std::string& /*path*/, std::string* /*target*/) {
+  return ERROR_NOT_SUPPORTED;
+}
+
 Entry EntryAt(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -263,21 +272,17 @@ Entry EntryAt(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::Folder : Entry::File;
 }
 
-int TakeAttributes(Native file, const std::string& like, const std::string& /*owner*/) {
-  const DWORD attributes = GetFileAttributesW(Wide(like).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+int TakeAttributes(Native file, Native like) {
+  BY_HANDLE_FILE_INFORMATION information = {};
+  if (!GetFileInformationByHandle(Handle(like), &information)) {
     return LastError();
   }
+  const DWORD attributes = information.dwFileAttributes;
   FILE_BASIC_INFO basic = {}; // times of 0 stay as they are
   basic.FileAttributes = win32::AttributesToKeep(attributes);
   return SetFileInformationByHandle(Handle(file), FileBasicInfo, &basic, sizeof basic)
              ? 0
              : LastError();
-}
-
-int TakeOwner(const std::string& /*path*/, const std::string& /*owner*/) {
-  // Files belong to whoever made them, and the player's rights come from the folder.
-  return 0;
 }
 
 namespace {
@@ -372,6 +377,14 @@ bool IsLockTaken(int code) {
 
 bool IsLockUnsupported(int code) {
   return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED;
+}
+
+bool IsNotAFile(int code) {
+  return code == NotAFileCode();
+}
+
+int NotAFileCode() {
+  return ERROR_BAD_FILE_TYPE;
 }
 
 std::string ErrorText(int code) {

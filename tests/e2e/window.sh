@@ -85,7 +85,9 @@ last_box_dismissed() {
 # click "Yes", the two boxes, put gl_str.txt back and press Space; "boxes-alt-f4": click "Yes",
 # the two boxes, then one Alt+F4, pressed while the window manager is stopped; "escape": press
 # Escape; "boxes-escape-yes": click "Yes", the two boxes each dismissed with Escape, which must
-# not close the window too, put gl_str.txt back and press Space.
+# not close the window too, put gl_str.txt back and press Space; "root-refused": root's run on
+# nobody's folder, whose personalities.txt only root may read: the box comes from a run that
+# has become nobody, goes on Enter, and "No" ends the program.
 session() {
   local name=$1 action=$2 verdict=$3
   local before="$scratch/$name/before" folder="$scratch/$name/game"
@@ -101,6 +103,11 @@ session() {
     rm "$stopped/$table"
     mv "$folder/$table" "$scratch/$name/gl_str.txt"
     [ "$action" = boxes-space-yes ] || [ "$action" = boxes-escape-yes ] || before=$stopped
+  fi
+  if [ "$action" = root-refused ]; then
+    chown -R nobody: "$folder"
+    chown root: "$folder/ctp2_data/default/aidata/personalities.txt"
+    chmod 600 "$folder/ctp2_data/default/aidata/personalities.txt"
   fi
 
   # The run seeds from the clock's seconds: the judge tries every second the program lived.
@@ -181,6 +188,17 @@ session() {
       fail "$name: one Alt+F4 after the boxes did not close the window within ten seconds"
     }
     ;;
+  root-refused)
+    click_at "$yes_x"
+    box_has_keyboard '^Error$'
+    xdotool key Return
+    wait_for 10 box_gone '^Error$' || fail "$name: the error box stayed after Enter"
+    running || fail "$name: the program ended at a file nobody may not read"
+    # The lock was taken before the refused file was read, and by nobody.
+    [ "$(stat -c %U "$folder/quilmarch-backup/~lock" 2>/dev/null)" = nobody ] ||
+      fail "$name: the run did not take its lock as nobody"
+    click_at "$no_x"
+    ;;
   *) click_at "$action" ;;
   esac
 
@@ -205,6 +223,12 @@ session boxes-tab-no boxes-tab-no unchanged
 session boxes-space-yes boxes-space-yes rewritten
 session escape escape unchanged
 session boxes-escape-yes boxes-escape-yes rewritten
+# Root (as CI is) gives up its rights to the game folder's owner before the run touches it.
+if [ "$(id -u)" -eq 0 ]; then
+  session root-refused root-refused unchanged
+else
+  echo "window e2e: root-refused: left out, it takes root"
+fi
 
 # Under openbox, which frames the window and closes it on Alt+F4.
 start_openbox "$scratch"

@@ -368,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OpenOfNothingFails", {}, {}, {}, Open("a"), ENOENT, {}},
         Case{"OpenOfADanglingLinkFails", {}, {}, {{"l", "none"}}, Open("l"), ENOENT, {"l@"}},
         Case{"OpenThroughAFileAsAFolderFails", {{"a", "x"}}, {}, {}, Open("a/b"), ENOTDIR, {"a=x"}},
-        Case{"ReadingAFolderFails", {}, {"d"}, {}, Open("d"), EISDIR, {"d/"}},
+        // Refused as no file, as a named pipe or a device is.
+        Case{"ReadingAFolderFails", {}, {"d"}, {}, Open("d"), ENXIO, {"d/"}},
         Case{"LinksInACircleFail",
              {},
              {},

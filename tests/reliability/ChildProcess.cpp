@@ -232,7 +232,7 @@ std::string HandOver(const std::filesystem::path& scratch, const std::filesystem
 }
 
 HeldChild::HeldChild(const std::vector<std::string>& args, int deadline_seconds,
-                     const std::vector<int>& ignored_signals) {
+                     const ChildOptions& options) {
   int out[2], in[2];
   if (pipe2(out, O_CLOEXEC) != 0)
     return;
@@ -243,11 +243,11 @@ HeldChild::HeldChild(const std::vector<std::string>& args, int deadline_seconds,
   }
   std::vector<std::string> texts = args;
   std::vector<char*> argv = Pointers(texts);
-  std::vector<std::string> environment = ChildEnvironment({});
+  std::vector<std::string> environment = ChildEnvironment(options);
   std::vector<char*> envp = Pointers(environment);
   pid_ = fork();
   if (pid_ == 0) {
-    StartWith(ignored_signals);
+    StartWith(options.ignored_signals);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
@@ -317,6 +317,37 @@ ChildOutcome HeldChild::GoOn() {
     return {};
   if (write(to_, "\n", 1) != 1) {
     // It is gone already; its end tells what became of it.
+  }
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  return Reap(status);
+}
+
+ChildOutcome HeldChild::GoOn(int deadline_seconds) {
+  if (pid_ <= 0)
+    return {};
+  if (write(to_, "\n", 1) != 1) {
+    // It is gone already; its end tells what became of it.
+  }
+  // Its output closes when it ends.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{from_, POLLIN, 0};
+    const int polled = left.count() <= 0 ? 0 : poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR)
+      continue;
+    if (polled == 0) {
+      ChildOutcome killed = Kill();
+      killed.failure = "it did not end within " + std::to_string(deadline_seconds) + " seconds";
+      return killed;
+    }
+    char block[512];
+    const ssize_t got = read(from_, block, sizeof block);
+    if (got <= 0)
+      break;
+    output_.append(block, static_cast<std::size_t>(got));
   }
   int status = 0;
   waitpid(pid_, &status, 0);

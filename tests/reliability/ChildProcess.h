@@ -55,8 +55,9 @@ ChildOutcome RunChildProcess(const ChildOptions& options);
 // passes; then the test acts, and lets it go on to its end.
 class HeldChild {
 public:
+  // The signals ignored as options has them.
   HeldChild(const std::vector<std::string>& args, int deadline_seconds,
-            const std::vector<int>& ignored_signals = {});
+            const ChildOptions& options = {});
   ~HeldChild(); // kills it, should it still run
   HeldChild(const HeldChild&) = delete;
   HeldChild& operator=(const HeldChild&) = delete;
@@ -70,6 +71,9 @@ public:
   ChildOutcome Kill();
   // Lets it go on, and waits for its end.
   ChildOutcome GoOn();
+  // The same, for one that might never end by itself: once deadline_seconds have passed, it is
+  // killed, and the outcome's failure says so.
+  ChildOutcome GoOn(int deadline_seconds);
 
 private:
   ChildOutcome Reap(int status);

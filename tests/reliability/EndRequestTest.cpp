@@ -180,9 +180,12 @@ TEST(EndRequest, DuringTheCommitIsCaughtUnlessTheProgramWasStartedToIgnoreIt) {
                               : std::string(NameOf(ignored)) + " ignored from the start");
     installation::ScratchFolder folder(InMemory());
     installation::Write(old, folder.Path());
+    ChildOptions started;
+    if (ignored != 0)
+      started.ignored_signals = {ignored};
     HeldChild child({QUILMARCH_RUN_CHILD, folder.Path().string(), std::to_string(Seed), "rename",
                      std::to_string(renames), "hold"},
-                    60, ignored == 0 ? std::vector<int>{} : std::vector<int>{ignored});
+                    60, started);
     ASSERT_TRUE(child.Held()) << child.Output();
     const std::uint64_t caught = SignalMask(child.Pid(), "SigCgt");
     const std::uint64_t left_ignored = SignalMask(child.Pid(), "SigIgn");

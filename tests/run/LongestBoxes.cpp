@@ -120,6 +120,9 @@ std::vector<LongBox> LongestBoxes() {
            messages::LeftBehind(Refused(platform::FileOp::Delete, temps.front()))},
       {"started far from the game", messages::NotFound("civilisation.txt") +
                                         messages::WhereToFind(far_away, false, civilisation, "")},
+      {"root's run at a table linked out of the game folder",
+       messages::LeadsOut({tables[Failed], "/media/a-player-with-a-long-name/Spiele " + fuer +
+                                               " Strategen/" + tables[Failed]})},
       {"thirty tables and their folders in the way, of every cause the system has",
        messages::InTheWayBox(InTheWayOfEveryCause(tables), {far_away, "a-player-with-a-long-name",
                                                              false})},

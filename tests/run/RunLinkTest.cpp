@@ -1,10 +1,12 @@
 // A table reached through more than one path: a run writes it once where a link leads to it,
-// and still leaves every path showing the new version.
+// and still leaves every path showing the new version. A data file that is a link to a file
+// inside the game folder keeps its link, and the file it leads to gets the new version.
 
 #include "Fixtures.h"
 #include "Installation.h"
 #include "Model.h"
 #include "RecordingHost.h"
+#include "reliability/OrdinaryUser.h"
 
 #include "platform/FileFaults.h"
 #include "rewrite/Run.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -148,6 +151,92 @@ TEST(RunLinks, AScenarioThatReachesTheMainEnglishTableGetsItWrittenOnce) {
     EXPECT_EQ(Contents(folder.Path() / english), model.files.at(installation::EnglishTablePath));
     EXPECT_TRUE(fs::is_symlink(link));
   }
+}
+
+// Where the link at path leads: to real.txt in a folder of its own inside the game folder, by a
+// relative link or by an absolute one that names the game folder, or to a file outside it.
+enum class Leads { Relative, Absolute, Outside };
+
+// The game written into folder, with the file at path moved to target and a link to it in its
+// place, by the way leads says; the link's text, or nothing where the system has no links.
+std::optional<fs::path> LinkedTo(const installation::Files& game, const fs::path& root,
+                                 const std::string& path, const fs::path& target, Leads leads) {
+  installation::Write(game, root);
+  const fs::path link = root / path;
+  fs::create_directories(target.parent_path());
+  fs::rename(link, target);
+  std::error_code no_links;
+  fs::create_symlink(leads == Leads::Relative ? fs::relative(target, link.parent_path()) : target,
+                     link, no_links);
+  if (no_links)
+    return std::nullopt;
+  return fs::read_symlink(link);
+}
+struct LinkedFile {
+  const char* name;
+  std::string path;
+  Leads leads;
+};
+
+TEST(RunLinks, ADataFileThatIsALinkInsideKeepsItAndWhereItLeadsGetsTheNewVersion) {
+  const LinkedFile rows[] = {
+      {"Civilisation", installation::CivilisationPath, Leads::Relative},
+      {"CivilisationAbsolute", installation::CivilisationPath, Leads::Absolute},
+      {"Personalities", installation::PersonalitiesPath, Leads::Relative},
+      {"PersonalitiesAbsolute", installation::PersonalitiesPath, Leads::Absolute},
+      {"EnglishTable", installation::EnglishTablePath, Leads::Relative},
+      {"GermanTableAbsolute", kGerman, Leads::Absolute},
+  };
+  for (const LinkedFile& row : rows) {
+    SCOPED_TRACE(row.name);
+    const installation::Files game = installation::OriginalRelease();
+    const installation::Result model = installation::Model(game, kSeed);
+    ASSERT_EQ(model.outcome, installation::Outcome::Completed);
+    installation::ScratchFolder folder;
+    const fs::path root = fs::canonical(folder.Path());
+    const fs::path link = root / row.path;
+    const std::string real = "elsewhere/real.txt";
+    const auto written = LinkedTo(game, root, row.path, root / real, row.leads);
+    if (!written)
+      GTEST_SKIP() << "no links here";
+
+    folder.Enter();
+    RecordingHost host;
+    RandomizationRun(host, kSeed);
+    EXPECT_TRUE(host.Closed()) << (host.shown.empty() ? "" : host.shown.front().text);
+
+    installation::Files expected = model.files;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), *written);
+    expected[real] = expected.at(row.path);
+    expected.erase(row.path);
+    expected[installation::BackupOf(real)] = game.at(row.path);
+    expected.erase(installation::BackupOf(row.path));
+    EXPECT_EQ(installation::FirstDifference(installation::Read(root), expected), "");
+  }
+}
+
+// As to another disk: an ordinary run reads through the link and replaces it by the new version,
+// and the file outside stays as it was. (Root on its own folder refuses such a link.)
+TEST(RunLinks, AnOrdinaryRunReplacesADataFileThatIsALinkLeadingOut) {
+  if (reliability::RerunAsOrdinaryUser())
+    return;
+  const installation::Files game = installation::OriginalRelease();
+  const installation::Result model = installation::Model(game, kSeed);
+  installation::ScratchFolder outside;
+  installation::ScratchFolder folder;
+  const fs::path root = fs::canonical(folder.Path());
+  const fs::path target = fs::canonical(outside.Path()) / "real.txt";
+  if (!LinkedTo(game, root, installation::CivilisationPath, target, Leads::Outside))
+    GTEST_SKIP() << "no links here";
+
+  folder.Enter();
+  RecordingHost host;
+  RandomizationRun(host, kSeed);
+  EXPECT_TRUE(host.Closed()) << (host.shown.empty() ? "" : host.shown.front().text);
+  EXPECT_FALSE(fs::is_symlink(root / installation::CivilisationPath));
+  EXPECT_EQ(Contents(target), game.at(installation::CivilisationPath));
+  EXPECT_EQ(installation::FirstDifference(installation::Read(root), model.files), "");
 }
 
 } // namespace
