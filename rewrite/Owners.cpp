@@ -4,6 +4,7 @@
 #include "platform/Path.h"
 #include "platform/Rights.h"
 #include "rewrite/Backup.h"
+#include "rewrite/InTheWay.h"
 #include "rewrite/TempFile.h"
 
 std::vector<std::string> TouchedFor(const GameFile& file) {
@@ -14,16 +15,9 @@ std::vector<std::string> TouchedFor(const GameFile& file) {
 Stop OnlyRoots(const std::vector<std::string>& touched, const std::vector<std::string>& read) {
   if (!platform::KeepsRootsRights())
     return std::nullopt;
-  for (const std::string& path : touched) {
-    if (const auto others = platform::NotRoots(path))
-      return messages::NotRoots(*others);
-    // A link at the name itself is only ever removed or refused, never followed.
-    if (const auto out = platform::FirstLinkOut(platform::FolderOf(path)))
-      return messages::LeadsOut(*out);
-  }
-  for (const std::string& path : read) {
-    if (const auto out = platform::FirstLinkOut(path))
-      return messages::LeadsOut(*out);
-  }
-  return std::nullopt;
+  std::vector<InTheWay> found;
+  FindOthersAndLinksOut(touched, read, found);
+  if (found.empty())
+    return std::nullopt;
+  return messages::InTheWayBox(found, {platform::CurrentFolder(), "root", true});
 }

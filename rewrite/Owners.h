@@ -14,7 +14,8 @@
 // old versions beside it, its copy in the backup and the copy's new version.
 std::vector<std::string> TouchedFor(const GameFile& file);
 
-// Where the run has root's rights: stops at the first of touched, or of the folders on the way
-// to one, that another user owns or that is a link leading out of the game folder, and at the
-// first of read (the files read through their links) that leads out; goes on otherwise.
+// Where the run has root's rights: every one of touched, or of the folders on the way to one,
+// that another user owns or that is a link leading out of the game folder, and every one of read
+// (the files read through their links) that leads out, told in the one box of what is in the
+// way; nothing otherwise.
 Stop OnlyRoots(const std::vector<std::string>& touched, const std::vector<std::string>& read = {});

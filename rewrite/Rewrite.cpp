@@ -3,6 +3,8 @@
 #include "platform/Path.h"
 #include "rewrite/Backup.h"
 #include "rewrite/CodePage.h"
+#include "platform/Rights.h"
+#include "rewrite/InTheWay.h"
 #include "rewrite/Owners.h"
 
 #include "personality/StrategyRecord.h"
@@ -107,26 +109,14 @@ Stop Rewrite::WriteAll(PersonList& generated) {
 
 // Everything that decides whether the run can go ahead at all, before anything is written.
 Stop Rewrite::Prepare() {
-  // As root on root's own folder: nothing another user owns on the way to what the run touches.
-  std::vector<std::string> touched, read;
-  const auto add = [&](const GameFile& file) {
-    for (std::string& path : TouchedFor(file))
-      touched.push_back(std::move(path));
-    read.push_back(file.path);
-  };
-  for (const GameFile* file :
-       {&installation_.civilisation, &installation_.personalities, &installation_.english})
-    add(*file);
-  for (const GameFile& table : installation_.tables)
-    add(table);
-  touched.push_back(installation_.strategies.path);
-  read.push_back(installation_.strategies.path);
-  for (const ScenarioStrategies& scenario : installation_.scenario_strategies) {
-    touched.push_back(scenario.strategies.path);
-    read.push_back(scenario.strategies.path);
+  // As root on root's own folder, looked at again under the lock: nothing another user owns, and
+  // no link leading out, on the way to what the run reads or touches.
+  if (platform::KeepsRootsRights()) {
+    std::vector<InTheWay> found;
+    FindOthersAndLinksOut(installation_, found);
+    if (!found.empty())
+      return messages::InTheWayBox(found, {platform::CurrentFolder(), "root", true});
   }
-  if (Stop stop = OnlyRoots(touched, read))
-    return stop;
 
   // A file that cannot be replaced must not be found out after others were: one that is
   // read-only, or (Windows) that another program holds, is found before anything is opened.

@@ -153,11 +153,11 @@ std::string Kinds(const std::vector<InTheWay>& found, Blocking cause, bool* seve
   return *several ? "files" : "file";
 }
 
-// The users who own the files and folders of another user, joined.
-std::string Owners(const std::vector<InTheWay>& found) {
+// The users who own the files and folders of found with cause, joined.
+std::string Owners(const std::vector<InTheWay>& found, Blocking cause = Blocking::AnotherUsers) {
   std::vector<std::string> owners;
   for (const InTheWay& entry : found) {
-    if (entry.cause == Blocking::AnotherUsers &&
+    if (entry.cause == cause &&
         std::find(owners.begin(), owners.end(), entry.owner) == owners.end())
       owners.push_back(entry.owner);
   }
@@ -212,18 +212,49 @@ std::string InTheWayBecause(const std::vector<InTheWay>& found, Blocking cause,
     return these + (several ? "are" : "is") + " on a disk that cannot be written, such as a CD: " +
            named +
            ". Copy the game folder to a disk that can be written, and run Quilmarch there.";
+  case Blocking::RootsOnly:
+    return these + (several ? "belong" : "belongs") + " to " + Owners(found, cause) +
+           ", and the game folder to root: " + named +
+           "; as root, Quilmarch only changes files that belong to the owner of the game "
+           "folder. Run Quilmarch as " +
+           Owners(found, cause) + ", or give " + (several ? "them" : "it") +
+           " to root (sudo chown -R root " + folder + "), then press Yes again.";
+  case Blocking::LeadsOut: {
+    std::vector<std::string> links;
+    for (const InTheWay& entry : found) {
+      if (entry.cause == cause)
+        links.push_back("'" + entry.path + "' to '" + entry.target + "'");
+    }
+    return std::string(several ? "These links lead" : "This link leads") +
+           " out of the game folder: " + Listed(links) +
+           "; as root, Quilmarch changes nothing outside the game folder. Copy what " +
+           (several ? "they lead" : "it leads") + " to into the game folder in " +
+           (several ? "their places" : "its place") +
+           ", or run Quilmarch as the user who may change it, then press Yes again.";
+  }
   }
   return "";
+}
+
+// The first line of the box, about the first of found.
+std::string FirstLine(const InTheWay& first) {
+  switch (first.cause) {
+  case Blocking::RootsOnly:
+    return "'" + first.path + "' belongs to " + first.owner + ", and the game folder to root.";
+  case Blocking::LeadsOut:
+    return "'" + first.path + "' is a link to '" + first.target + "', outside the game folder.";
+  default:
+    return "Could not " + std::string(first.folder ? "write in '" : "write '") + first.path +
+           "': " + first.reason + ".";
+  }
 }
 
 } // namespace
 
 std::string InTheWayBox(const std::vector<InTheWay>& found, const GameFolder& game_folder) {
-  const InTheWay& first = found.front();
-  std::string text = "Could not " + std::string(first.folder ? "write in '" : "write '") +
-                     first.path + "': " + first.reason + ".\n\n" + Unchanged;
+  std::string text = FirstLine(found.front()) + "\n\n" + Unchanged;
   for (Blocking cause : {Blocking::MarkedReadOnly, Blocking::NotWritable, Blocking::AnotherUsers,
-                         Blocking::ReadOnlyDisk}) {
+                         Blocking::ReadOnlyDisk, Blocking::RootsOnly, Blocking::LeadsOut}) {
     if (Any(found, cause))
       text += "\n\n" + InTheWayBecause(found, cause, game_folder);
   }

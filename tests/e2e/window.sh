@@ -86,8 +86,8 @@ last_box_dismissed() {
 # the two boxes, then one Alt+F4, pressed while the window manager is stopped; "escape": press
 # Escape; "boxes-escape-yes": click "Yes", the two boxes each dismissed with Escape, which must
 # not close the window too, put gl_str.txt back and press Space; "root-refused": root's run on
-# nobody's folder, whose personalities.txt only root may read: the box comes from a run that
-# has become nobody, goes on Enter, and "No" ends the program.
+# nobody's folder, whose personalities.txt nobody may write but not read (root could): the box
+# comes from a run that has become nobody, after its lock, goes on Enter, and "No" ends it.
 session() {
   local name=$1 action=$2 verdict=$3
   local before="$scratch/$name/before" folder="$scratch/$name/game"
@@ -106,8 +106,7 @@ session() {
   fi
   if [ "$action" = root-refused ]; then
     chown -R nobody: "$folder"
-    chown root: "$folder/ctp2_data/default/aidata/personalities.txt"
-    chmod 600 "$folder/ctp2_data/default/aidata/personalities.txt"
+    chmod 200 "$folder/ctp2_data/default/aidata/personalities.txt"
   fi
 
   # The run seeds from the clock's seconds: the judge tries every second the program lived.

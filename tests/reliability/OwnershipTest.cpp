@@ -545,5 +545,34 @@ INSTANTIATE_TEST_SUITE_P(
                                  installation::EnglishTablePath}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Everything root's run on its own folder refuses is told at once, in the box that names every
+// file in the way, before anything is made: another user's table and a link leading out.
+TEST(RootsOwnFolderInTheWay, TellsAnotherUsersFilesAndLinksOutInOneBoxBeforeTheBackupIsMade) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "root's rights are what this is about, as in CI";
+  Files game = installation::SampleGame();
+  installation::ScratchFolder scratch;
+  const fs::path folder = GameIn(scratch, game);
+  const char* const table = "Scenarios/SAMPLE/scen0000/german/gamedata/gl_str.txt";
+  ASSERT_EQ(lchown((folder / table).c_str(), Nobody, Nobody), 0);
+  const fs::path outside = scratch.Path() / "outside";
+  fs::create_directories(outside);
+  fs::rename(folder / installation::CivilisationPath, outside / "civilisation.txt");
+  fs::create_symlink(outside / "civilisation.txt", folder / installation::CivilisationPath);
+  game.erase(installation::CivilisationPath);
+
+  const ChildOutcome outcome = RunAsRoot(folder);
+  ASSERT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  for (const std::string& said :
+       {std::string("This file belongs to nobody, and the game folder to root: '") + table +
+            "'; " + OnlyTheOwners,
+        "This link leads out of the game folder: '" + std::string(installation::CivilisationPath) +
+            "' to '" + (outside / "civilisation.txt").string() +
+            "'; as root, Quilmarch changes nothing outside the game folder"})
+    EXPECT_NE(outcome.output.find(said), std::string::npos) << said << "\n" << outcome.output;
+  EXPECT_FALSE(fs::exists(folder / installation::BackupFolder)) << "made before the box";
+  EXPECT_EQ(installation::FirstDifference(installation::Read(folder), game), "");
+}
+
 } // namespace
 } // namespace reliability

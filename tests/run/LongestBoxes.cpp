@@ -55,7 +55,7 @@ std::vector<InTheWay> InTheWayOfEveryCause(const std::vector<std::string>& table
                                 : i % 2 == 0                    ? "administrator-of-the-machine"
                                                                 : "another-player-of-the-house";
       found.push_back({folder ? platform::FolderOf(tables[i]) : tables[i], folder, cause, owner,
-                       "Permission denied"});
+                       "Permission denied", ""});
     }
   }
   return found;

@@ -156,17 +156,17 @@ TEST(RunMessages, WhatIsInTheWayIsToldByCauseWithOneFixEach) {
   const messages::GameFolder game{"/home/player/ctp2", "player", true};
   const messages::GameFolder theirs{"/srv/ctp2", "keeper", false};
   const InTheWay civ{"ctp2_data/default/gamedata/civilisation.txt", false, Blocking::NotWritable,
-                     "", "Permission denied"};
+                     "", "Permission denied", ""};
   const InTheWay folder{"ctp2_data/default/gamedata", true, Blocking::NotWritable, "",
-                        "Permission denied"};
+                        "Permission denied", ""};
   const InTheWay roots{"ctp2_data/german/gamedata/gl_str.txt", false, Blocking::AnotherUsers,
-                       "root", "Permission denied"};
+                       "root", "Permission denied", ""};
   const InTheWay keepers{"ctp2_data/english/gamedata", true, Blocking::AnotherUsers, "keeper",
-                         "Permission denied"};
+                         "Permission denied", ""};
   const InTheWay marked{"ctp2_data\\default\\aidata\\personalities.txt", false,
-                        Blocking::MarkedReadOnly, "", "Access denied"};
+                        Blocking::MarkedReadOnly, "", "Access denied", ""};
   const InTheWay disk{"ctp2_data/english/gamedata/gl_str.txt", false, Blocking::ReadOnlyDisk, "",
-                      "Read-only file system"};
+                      "Read-only file system", ""};
   struct Case {
     const char* what;
     std::vector<InTheWay> found;
