@@ -42,8 +42,9 @@ bool HoldsGeneratedRecord(File& personalities) {
   RecordReader records(reader, true);
   while (const std::optional<Record> record = records.Next()) {
     const std::string_view name = record->name;
-    if (name.starts_with(Prefix) && GeneratedNameAt(name.substr(Prefix.size())) ==
-                                        name.size() - Prefix.size())
+    // A record named "PERSONALITY_" alone names nothing a run made.
+    if (name.size() > Prefix.size() && name.starts_with(Prefix) &&
+        GeneratedNameAt(name.substr(Prefix.size())) == name.size() - Prefix.size())
       return true;
   }
   return false;
