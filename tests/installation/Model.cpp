@@ -677,4 +677,11 @@ Result Model(const Files& old, std::uint32_t seed) {
   return result;
 }
 
+Files Restored(const Files& old, const Result& run) {
+  Files restored = run.files;
+  for (const std::string& path : run.written)
+    restored[path] = old.at(path);
+  return restored;
+}
+
 } // namespace installation

@@ -54,6 +54,10 @@ struct Result {
 // One run with seed on the installation old.
 Result Model(const Files& old, std::uint32_t seed);
 
+// What restoring the backup leaves after the completed run on old: every file it wrote as it
+// was in old, the backup as the run left it.
+Files Restored(const Files& old, const Result& run);
+
 // The pieces of the model, for its own tests.
 namespace model {
 

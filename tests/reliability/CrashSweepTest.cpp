@@ -250,9 +250,7 @@ TEST(CrashSweep, EveryStateOfAKilledRestoreLoadsAndTheNextRestoreFinishes) {
   const installation::Result run = installation::Model(old, Seed);
   ASSERT_EQ(run.outcome, installation::Outcome::Completed);
   const Files& changed = run.files;
-  Files restored = changed;
-  for (const std::string& path : run.written)
-    restored[path] = old.at(path);
+  const Files restored = installation::Restored(old, run);
   const installation::Problems playable = installation::Check(old);
 
   std::vector<long> system_calls;

@@ -71,9 +71,7 @@ TEST_P(RestoreFaults, EveryFailedOperationLeavesAllOrNothingReportedAndTheNextRe
   const installation::Result run = installation::Model(old, Seed);
   ASSERT_EQ(run.outcome, installation::Outcome::Completed);
   const Files& changed = run.files;
-  Files restored = changed;
-  for (const std::string& path : run.written)
-    restored[path] = old.at(path);
+  const Files restored = installation::Restored(old, run);
   const installation::Problems playable = installation::Check(old);
 
   Journal clean;

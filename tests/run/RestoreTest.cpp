@@ -44,9 +44,7 @@ TEST_P(Restore, PutsBackEveryChangedFileByteForByteInTheOrderThatLoads) {
   const RestoreReport report = RestoreOriginals();
   ASSERT_TRUE(report.completed) << report.stop.value_or("");
   EXPECT_FALSE(report.stop) << *report.stop;
-  Files restored = run.files;
-  for (const std::string& path : run.written)
-    restored[path] = old.at(path);
+  const Files restored = installation::Restored(old, run);
   EXPECT_EQ(installation::FirstDifference(game.Now(), restored), "");
   EXPECT_EQ(installation::Unexpected(restored, game.Root()), std::vector<std::string>{});
   // civilisation.txt first, then personalities.txt, then the tables: the run's own order.
