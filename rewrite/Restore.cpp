@@ -2,6 +2,7 @@
 
 #include "platform/File.h"
 #include "platform/Folder.h"
+#include "platform/GameFolder.h"
 #include "platform/Lock.h"
 #include "platform/Rights.h"
 #include "rewrite/Backup.h"
@@ -157,6 +158,7 @@ RestoreReport RestoreOriginals() {
   // As for a run: root on another user's game folder puts back only what that user could.
   if (const auto failure = platform::BecomeGameFolderOwner())
     return Stopped(messages::NotTheOwner(*failure));
+  const platform::GameFolder game_folder;
   if (IsBackupFolder(platform::CurrentFolder()))
     return Stopped(messages::InBackupFolder());
   if (platform::EntryAt(BackupFolderName) != platform::Entry::Folder)

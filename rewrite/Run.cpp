@@ -3,6 +3,7 @@
 #include "personality/RandomSource.h"
 #include "platform/File.h"
 #include "platform/Folder.h"
+#include "platform/GameFolder.h"
 #include "platform/Lock.h"
 #include "platform/Rights.h"
 #include "rewrite/Backup.h"
@@ -69,6 +70,9 @@ RunReport RandomizationRun(RunHost& host, std::uint32_t seed) {
     host.CloseMainWindow();
     return {};
   }
+  // From here on every file is found from the folder the run was started in, never by a path
+  // walked again.
+  const platform::GameFolder game_folder;
 
   if (IsBackupFolder(platform::CurrentFolder())) {
     host.ErrorBox(messages::InBackupFolder(), messages::ErrorCaption);

@@ -2,6 +2,8 @@
 
 #include "platform/SystemFile.h"
 
+#include "platform/posix/Found.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -24,10 +26,28 @@ int Descriptor(Native file) {
   return static_cast<int>(file);
 }
 
-int OpenDescriptor(const std::string& path, int flags, Native* file) {
+// What a question about path finds, a link at its last part followed.
+int StatusOf(const std::string& path, bool follow_last, struct stat* status) {
+  Found found;
+  if (const int code = Find(path, Use::Look, follow_last, &found))
+    return code;
+  const int flags = found.outside && follow_last ? 0 : AT_SYMLINK_NOFOLLOW;
+  return ::fstatat(found.folder, found.name.c_str(), status, flags) < 0 ? errno : 0;
+}
+
+// Opens what the path finds. A link at its last part is never followed inside the game folder:
+// it was followed already, and one there now was swapped in.
+int OpenDescriptor(const std::string& path, int flags, Native* file, Use use = Use::Touch,
+                   bool follow_last = false) {
+  *file = NoNative;
+  Found found;
+  if (const int code = Find(path, use, follow_last, &found))
+    return code;
+  if (!found.outside)
+    flags |= O_NOFOLLOW;
   int descriptor;
   do {
-    descriptor = ::open(path.c_str(), flags | CommonFlags, 0666);
+    descriptor = ::openat(found.folder, found.name.c_str(), flags | CommonFlags, 0666);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
     *file = NoNative;
@@ -40,7 +60,7 @@ int OpenDescriptor(const std::string& path, int flags, Native* file) {
 } // namespace
 
 int OpenForReading(const std::string& path, Native* file) {
-  if (const int code = OpenDescriptor(path, O_RDONLY | O_NONBLOCK, file))
+  if (const int code = OpenDescriptor(path, O_RDONLY | O_NONBLOCK, file, Use::Touch, true))
     return code;
   // Reads of a regular file wait for the disk, as they must; anything else is refused unread.
   if (IsRegular(*file) && ::fcntl(Descriptor(*file), F_SETFL, O_RDONLY) < 0) {
@@ -122,30 +142,53 @@ int Close(Native file) {
 }
 
 int Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) < 0 ? errno : 0;
+  Found old_name;
+  if (const int code = Find(from, Use::Touch, false, &old_name))
+    return code;
+  Found new_name;
+  if (const int code = Find(to, Use::Touch, false, &new_name))
+    return code;
+  return ::renameat(old_name.folder, old_name.name.c_str(), new_name.folder,
+                    new_name.name.c_str()) < 0
+             ? errno
+             : 0;
 }
 
 int Remove(const std::string& path) {
-  return ::unlink(path.c_str()) < 0 ? errno : 0;
+  Found found;
+  if (const int code = Find(path, Use::Touch, false, &found))
+    return code;
+  return ::unlinkat(found.folder, found.name.c_str(), 0) < 0 ? errno : 0;
 }
 
 bool IsRegularFile(const std::string& path) {
   struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return StatusOf(path, true, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+namespace {
+
+// As the effective user, who does the writing; root may replace anything on a writable disk.
+int MayDo(const std::string& path, int what) {
+  Found found;
+  if (const int code = Find(path, Use::Look, true, &found))
+    return code;
+  return ::faccessat(found.folder, found.name.c_str(), what, AT_EACCESS) < 0 ? errno : 0;
+}
+
+} // namespace
+
 int Writable(const std::string& path) {
-  // As the effective user, who does the writing; root may replace anything on a writable disk.
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) < 0 ? errno : 0;
+  return MayDo(path, W_OK);
 }
 
 int FolderWritable(const std::string& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) < 0 ? errno : 0;
+  return MayDo(path, W_OK | X_OK);
 }
 
 bool OwnerOf(const std::string& path, std::string* name, bool* ours) {
   struct stat status;
-  if (::stat(path.c_str(), &status) != 0)
+  if (StatusOf(path, true, &status) != 0)
     return false;
   *ours = status.st_uid == ::geteuid();
   std::vector<char> buffer(16384);
@@ -163,14 +206,19 @@ int ListFolders(const std::string& folder, std::vector<std::string>* names) {
   struct Closer {
     void operator()(DIR* listing) const { ::closedir(listing); }
   };
-  const std::unique_ptr<DIR, Closer> listing(::opendir(folder.c_str()));
+  Native opened = NoNative;
+  if (const int code = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY, &opened, Use::Look, true))
+    return code == ENOENT || code == ENOTDIR ? 0 : code;
+  NativeGuard guard{opened};
+  const std::unique_ptr<DIR, Closer> listing(::fdopendir(Descriptor(opened)));
   if (!listing)
-    return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    return errno;
+  guard.Release();
   errno = 0;
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string name = entry->d_name;
     struct stat status;
-    if (name != "." && name != ".." && ::stat((folder + "/" + name).c_str(), &status) == 0 &&
+    if (name != "." && name != ".." && ::fstatat(::dirfd(listing.get()), name.c_str(), &status, 0) == 0 &&
         S_ISDIR(status.st_mode))
       names->push_back(name);
     errno = 0;
@@ -180,12 +228,12 @@ int ListFolders(const std::string& folder, std::vector<std::string>* names) {
 
 bool IsLink(const std::string& path) {
   struct stat status;
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  return StatusOf(path, false, &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* index) {
   struct stat status;
-  if (::stat(path.c_str(), &status) != 0)
+  if (StatusOf(path, true, &status) != 0)
     return false;
   *volume = static_cast<std::uint64_t>(status.st_dev);
   *index = static_cast<std::uint64_t>(status.st_ino);
@@ -194,7 +242,7 @@ bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* ind
 
 int SyncFolder(const std::string& folder) {
   Native handle;
-  if (const int code = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY, &handle))
+  if (const int code = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY, &handle, Use::Touch, true))
     return code;
   int code = Sync(handle);
   // Some file systems cannot sync a folder and say so with EINVAL; their renames are then as
@@ -206,39 +254,65 @@ int SyncFolder(const std::string& folder) {
 }
 
 int RenameNew(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+  Found old_name;
+  if (const int code = Find(from, Use::Touch, false, &old_name))
+    return code;
+  Found new_name;
+  if (const int code = Find(to, Use::Touch, false, &new_name))
+    return code;
+  const char* const old_at = old_name.name.c_str();
+  const char* const new_at = new_name.name.c_str();
+  if (::renameat2(old_name.folder, old_at, new_name.folder, new_at, RENAME_NOREPLACE) == 0)
     return 0;
   if (errno != EINVAL && errno != ENOSYS)
     return errno;
   // A file system that cannot refuse to replace in one step: a second name and the first one
   // removed never replace anything either.
-  if (::link(from.c_str(), to.c_str()) == 0)
-    return ::unlink(from.c_str()) < 0 ? errno : 0;
+  if (::linkat(old_name.folder, old_at, new_name.folder, new_at, 0) == 0)
+    return ::unlinkat(old_name.folder, old_at, 0) < 0 ? errno : 0;
   if (!IsLinkUnsupported(errno))
     return errno;
   // No second names either (FAT or exFAT in user space): the name is looked at just before the
   // rename. Only another program making it in between could be replaced, and the run's lock
   // keeps other copies of Quilmarch off the folders it does this in.
   struct stat status;
-  if (::lstat(to.c_str(), &status) == 0)
+  if (::fstatat(new_name.folder, new_at, &status, AT_SYMLINK_NOFOLLOW) == 0)
     return EEXIST;
   if (errno != ENOENT)
     return errno;
-  return ::rename(from.c_str(), to.c_str()) < 0 ? errno : 0;
+  return ::renameat(old_name.folder, old_at, new_name.folder, new_at) < 0 ? errno : 0;
 }
 
 int Link(const std::string& from, const std::string& to) {
-  return ::link(from.c_str(), to.c_str()) < 0 ? errno : 0;
+  Found old_name;
+  if (const int code = Find(from, Use::Touch, false, &old_name))
+    return code;
+  Found new_name;
+  if (const int code = Find(to, Use::Touch, false, &new_name))
+    return code;
+  return ::linkat(old_name.folder, old_name.name.c_str(), new_name.folder, new_name.name.c_str(),
+                  0) < 0
+             ? errno
+             : 0;
 }
 
 int MakeFolder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) < 0 ? errno : 0;
+  Found found;
+  if (const int code = Find(path, Use::Touch, false, &found))
+    return code;
+  if (::mkdirat(found.folder, found.name.c_str(), 0777) < 0)
+    return errno;
+  return Remember(path);
 }
 
 int ReadLink(const std::string& path, std::string* target) {
+  Found found;
+  if (const int code = Find(path, Use::Look, false, &found))
+    return code;
   std::string text(256, '\0');
   for (;;) {
-    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    const ssize_t length =
+        ::readlinkat(found.folder, found.name.c_str(), text.data(), text.size());
     if (length < 0)
       return errno;
     if (static_cast<std::size_t>(length) < text.size()) {
@@ -252,7 +326,7 @@ int ReadLink(const std::string& path, std::string* target) {
 
 Entry EntryAt(const std::string& path) {
   struct stat status;
-  if (::lstat(path.c_str(), &status) != 0)
+  if (StatusOf(path, false, &status) != 0)
     return Entry::Nothing;
   if (S_ISLNK(status.st_mode))
     return Entry::Link;

@@ -346,8 +346,9 @@ TEST_F(PlayersFolder, RootsRunThroughAPlayersLinkChangesNothingOutside) {
     EXPECT_EQ(OwnedOf(entry.path()).uid, 0u) << entry.path();
 }
 
-// The player swaps the backup's ctp2_data folder for a link to a folder of root's while the
-// run makes the folders for the copies: root's run, now the player, makes nothing there.
+// The player moves the backup's ctp2_data folder away and puts a link to a folder of root's in
+// its place while the run makes the folders for the copies: root's run, now the player, makes
+// nothing through the link; the copies go where the folder the run made has gone.
 TEST_F(PlayersFolder, RootsRunMakesNothingThroughABackupFolderSwappedForALink) {
   const fs::path outside = scratch_.Path() / "roots";
   fs::create_directories(outside);
@@ -359,21 +360,21 @@ TEST_F(PlayersFolder, RootsRunMakesNothingThroughABackupFolderSwappedForALink) {
       30);
   ASSERT_TRUE(child.Held()) << child.Output();
   const fs::path data = folder_ / installation::BackupFolder / "ctp2_data";
+  const fs::path moved = scratch_.Path() / "moved";
   ASSERT_TRUE(fs::is_directory(data));
-  fs::rename(data, scratch_.Path() / "moved");
+  fs::rename(data, moved);
   fs::create_directory_symlink(outside, data);
   ASSERT_EQ(lchown(data.c_str(), Nobody, Nobody), 0);
   const ChildOutcome outcome = child.GoOn(30);
   ASSERT_EQ(outcome.failure, "") << outcome.output;
-  EXPECT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
-  EXPECT_NE(outcome.output.find("Nothing was changed"), std::string::npos) << outcome.output;
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 0) << outcome.output;
   std::vector<std::string> there;
   for (const auto& entry : fs::directory_iterator(outside))
     there.push_back(entry.path().filename().string());
   EXPECT_EQ(there, std::vector<std::string>{"kept.conf"});
   EXPECT_EQ(installation::FirstDifference(installation::Read(outside), before), "");
-  for (const auto& [path, bytes] : game_)
-    EXPECT_EQ(ScratchRead(folder_ / path), bytes) << path;
+  const std::string table = fs::path(installation::EnglishTablePath).lexically_relative("ctp2_data");
+  EXPECT_EQ(ScratchRead(moved / table), game_.at(installation::EnglishTablePath));
 }
 
 // A new version is the player's content: it never runs with anyone's rights, and it gets a group
