@@ -122,6 +122,10 @@ FileError FileError::Of(FileOp op, std::string path, int code, std::string targe
   error.path = std::move(path);
   error.target = std::move(target);
   error.reason = sys::ErrorText(code);
+  // Every rename and link of a run stays in one folder, so this is never a second disk.
+  if (sys::IsLedOut(code))
+    error.reason = "a link on the way leads out of the game folder, and as root Quilmarch "
+                   "changes nothing outside it";
   error.code = code;
   if (sys::IsNotFound(code))
     error.cause = Cause::NotFound;

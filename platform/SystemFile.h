@@ -165,6 +165,10 @@ bool IsNotAFile(int code);
 // The code of what FileOpen refuses as no file: ENXIO; ERROR_BAD_FILE_TYPE.
 int NotAFileCode();
 
+// What the file services refuse when a run with root's rights would go through a link that
+// leads out of the game folder (GameFolder.h): EXDEV. Never on Windows.
+bool IsLedOut(int code);
+
 // The system's own message for code, without a trailing period or line end.
 std::string ErrorText(int code);
 

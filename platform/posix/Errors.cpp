@@ -44,6 +44,10 @@ bool IsLockUnsupported(int code) {
   return code == ENOLCK;
 }
 
+bool IsLedOut(int code) {
+  return code == EXDEV;
+}
+
 bool IsNotAFile(int code) {
   return code == NotAFileCode();
 }

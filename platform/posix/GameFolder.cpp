@@ -225,6 +225,14 @@ int FindFrom(State& state, const std::string& path, sys::Use use, bool follow_la
     *found = {AT_FDCWD, path, true};
     return 0;
   }
+  // A folder opened before is that folder, whatever stands at its path by now.
+  if (const auto known = state.folders.find(Joined(*parts, parts->size()));
+      follow_last && known != state.folders.end()) {
+    if (known->second->outside && use == sys::Use::Touch && state.roots)
+      return EXDEV;
+    *found = {known->second->descriptor, ".", known->second->outside};
+    return 0;
+  }
   if (parts->empty()) {
     *found = {state.folders.at("")->descriptor, ".", false};
     return 0;

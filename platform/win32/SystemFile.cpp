@@ -379,6 +379,10 @@ bool IsLockUnsupported(int code) {
   return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED;
 }
 
+bool IsLedOut(int /*code*/) {
+  return false;
+}
+
 bool IsNotAFile(int code) {
   return code == NotAFileCode();
 }

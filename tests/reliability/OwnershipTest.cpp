@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <iterator>
 #include <pwd.h>
@@ -545,6 +546,96 @@ INSTANTIATE_TEST_SUITE_P(
                       LeadingOut{"ThroughALinkInside", installation::EnglishTablePath, "",
                                  installation::EnglishTablePath}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Root's own game folder holding a folder everyone may write, in which another user swaps
+// something once the run has looked at everything and taken the lock: the privilege drop cannot
+// hide these, root's run keeps its rights.
+class RootsOwnFolderSwaps : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "root's rights are what this is about, as in CI";
+    folder_ = GameIn(scratch_, game_);
+    fs::create_directories(outside_);
+    fs::copy_file(folder_ / installation::EnglishTablePath, outside_ / "gl_str.txt");
+    std::ofstream(outside_ / "secret.txt") << secret_;
+    ASSERT_EQ(chmod((outside_ / "secret.txt").c_str(), 0600), 0);
+    fs::permissions(gamedata_.parent_path(), fs::perms::all);
+    fs::permissions(gamedata_, fs::perms::all);
+    before_ = installation::Read(outside_);
+  }
+
+  // Root's run, held as it creates its first new version (civilisation.txt's, once that and
+  // personalities.txt are read, before any table is), swapped, and let go on.
+  ChildOutcome RunSwapped(const std::function<void()>& swap) {
+    HeldChild child(
+        {QUILMARCH_RUN_CHILD, folder_.string(), std::to_string(Seed), "create", "1", "hold"}, 30);
+    if (!child.Held())
+      return ChildOutcome{false, -1, 0, child.Output(), {}, {}, "never held"};
+    swap();
+    return child.GoOn(30);
+  }
+
+  void ExpectNothingOutsideChanged() {
+    EXPECT_EQ(installation::FirstDifference(installation::Read(outside_), before_), "");
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_.Path())) {
+      const std::string path = entry.path().string();
+      EXPECT_TRUE(path == folder_.string() || path.starts_with(folder_.string() + "/") ||
+                  path.starts_with(outside_.string()))
+          << path << " made outside the game folder";
+    }
+  }
+
+  const Files game_ = installation::SampleGame();
+  const std::string secret_ = "ROOTS_OWN_SECRET_0815";
+  installation::ScratchFolder scratch_;
+  fs::path folder_;
+  const fs::path outside_ = scratch_.Path() / "outside";
+  const fs::path gamedata_ =
+      scratch_.Path() / "game" / fs::path(installation::EnglishTablePath).parent_path();
+  Files before_;
+};
+
+// The English gamedata folder renamed and a link out put in its place: the run goes on in the
+// folder it looked at, and writes nothing through the link.
+TEST_F(RootsOwnFolderSwaps, AFolderForALinkOut) {
+  const ChildOutcome outcome = RunSwapped([&] {
+    fs::rename(gamedata_, gamedata_.parent_path() / "moved");
+    fs::create_directory_symlink(outside_, gamedata_);
+    EXPECT_EQ(lchown(gamedata_.c_str(), Nobody, Nobody), 0);
+  });
+  ASSERT_EQ(outcome.failure, "") << outcome.output;
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 0) << outcome.output;
+  ExpectNothingOutsideChanged();
+  EXPECT_NE(ScratchRead(gamedata_.parent_path() / "moved/gl_str.txt"),
+            game_.at(installation::EnglishTablePath))
+      << "the table the run looked at was not rewritten";
+}
+
+// The English table swapped for a link to a file only root may read: never read, and the run
+// says why it stopped.
+TEST_F(RootsOwnFolderSwaps, ATableForALinkToAFileOnlyRootMayRead) {
+  const fs::path table = folder_ / installation::EnglishTablePath;
+  const ChildOutcome outcome = RunSwapped([&] {
+    fs::remove(table);
+    fs::create_symlink(outside_ / "secret.txt", table);
+    EXPECT_EQ(lchown(table.c_str(), Nobody, Nobody), 0);
+  });
+  ASSERT_EQ(outcome.failure, "") << outcome.output;
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 1) << outcome.output;
+  EXPECT_NE(outcome.output.find("'" + std::string(installation::EnglishTablePath) +
+                                "': a link on the way leads out of the game folder"),
+            std::string::npos)
+      << outcome.output;
+  ExpectNothingOutsideChanged();
+  for (const auto& [path, bytes] : installation::Read(folder_))
+    EXPECT_EQ(bytes.find(secret_), std::string::npos) << path << " holds root's secret";
+  for (const auto& [path, bytes] : game_) {
+    if (path != installation::EnglishTablePath) {
+      EXPECT_EQ(ScratchRead(folder_ / path), bytes) << path;
+    }
+  }
+}
 
 // Everything root's run on its own folder refuses is told at once, in the box that names every
 // file in the way, before anything is made: another user's table and a link leading out.

@@ -76,4 +76,18 @@ bool RefuseHardLinks(int code) {
   return Install(filter, sizeof filter / sizeof filter[0]);
 }
 
+bool RefuseOpeningBeneath(int code) {
+  const unsigned refuse = SECCOMP_RET_ERRNO | (static_cast<unsigned>(code) & SECCOMP_RET_DATA);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ThisArchitecture, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, refuse),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  return Install(filter, sizeof filter / sizeof filter[0]);
+}
+
 } // namespace reliability

@@ -17,4 +17,9 @@ bool RefuseRenamingWithoutReplacing(int code);
 // call on, link and linkat are refused with code (EPERM, as vfat says). The same rules as above.
 bool RefuseHardLinks(int code);
 
+// A system that will not open beneath a folder: from the call on, openat2 is refused with code,
+// as a kernel older than the call (ENOSYS) or a container's filter (EPERM) does. The same rules
+// as above.
+bool RefuseOpeningBeneath(int code);
+
 } // namespace reliability
