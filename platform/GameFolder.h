@@ -13,7 +13,8 @@
 // followed for a player's own run, as the system would (ctp2_data on another disk), and refused
 // for a run with root's rights (KeepsRootsRights) whenever the run would read, write or change
 // something through it: only looking at what stands there is left, so that the checks before a
-// run can name it. Windows and the file system in memory keep their paths.
+// run can name it. Windows keeps its paths. The file system in memory finds each folder once
+// too, and has nothing to refuse: its one user is not root.
 
 namespace platform {
 

@@ -49,7 +49,7 @@ int MayChange(const NodePtr& folder) {
 // What stands at path, links followed; null with the error when nothing does.
 NodePtr Followed(const std::string& path, int* code) {
   Place place;
-  *code = memory::Locate(path, true, &place);
+  *code = memory::FindAsTheRun(path, true, &place);
   if (*code == 0 && !place.node)
     *code = ENOENT;
   return *code == 0 ? place.node : nullptr;
@@ -59,7 +59,7 @@ NodePtr Followed(const std::string& path, int* code) {
 int OpenToWrite(const std::string& path, bool truncate, Native* file) {
   *file = NoNative;
   Place place;
-  if (const int code = memory::Locate(path, false, &place))
+  if (const int code = memory::FindAsTheRun(path, false, &place))
     return code;
   NodePtr node = place.node;
   if (!node) {
@@ -83,11 +83,11 @@ int OpenToWrite(const std::string& path, bool truncate, Native* file) {
 // rename(2), or with replace unset renameat2(2) with RENAME_NOREPLACE.
 int Move(const std::string& from, const std::string& to, bool replace) {
   Place source, target;
-  if (const int code = memory::Locate(from, false, &source))
+  if (const int code = memory::FindAsTheRun(from, false, &source))
     return code;
   if (!source.node)
     return ENOENT;
-  if (const int code = memory::Locate(to, false, &target))
+  if (const int code = memory::FindAsTheRun(to, false, &target))
     return code;
   if (!source.folder || !target.folder)
     return EBUSY; // ".", ".." or "/"
@@ -141,7 +141,7 @@ int OpenForReading(const std::string& path, Native* file) {
 int Create(const std::string& path, bool exclusive, Native* file) {
   if (exclusive) {
     Place place;
-    if (const int code = memory::Locate(path, false, &place)) {
+    if (const int code = memory::FindAsTheRun(path, false, &place)) {
       *file = NoNative;
       return code;
     }
@@ -234,7 +234,7 @@ int Rename(const std::string& from, const std::string& to) {
 
 int Remove(const std::string& path) {
   Place place;
-  if (const int code = memory::Locate(path, false, &place))
+  if (const int code = memory::FindAsTheRun(path, false, &place))
     return code;
   if (!place.node)
     return ENOENT;
@@ -299,7 +299,7 @@ int ListFolders(const std::string& folder, std::vector<std::string>* names) {
 
 bool IsLink(const std::string& path) {
   Place place;
-  return memory::Locate(path, false, &place) == 0 && place.node && place.node->kind == Kind::Link;
+  return memory::FindAsTheRun(path, false, &place) == 0 && place.node && place.node->kind == Kind::Link;
 }
 
 bool Identity(const std::string& path, std::uint64_t* volume, std::uint64_t* index) {
@@ -329,13 +329,13 @@ int RenameNew(const std::string& from, const std::string& to) {
 int Link(const std::string& from, const std::string& to) {
   Place source, target;
   // As link(2) on Linux: a link at from is given the second name, not what it names.
-  if (const int code = memory::Locate(from, false, &source))
+  if (const int code = memory::FindAsTheRun(from, false, &source))
     return code;
   if (!source.node)
     return ENOENT;
   if (source.node->kind == Kind::Folder)
     return EPERM;
-  if (const int code = memory::Locate(to, false, &target))
+  if (const int code = memory::FindAsTheRun(to, false, &target))
     return code;
   if (target.node || !target.folder)
     return EEXIST;
@@ -347,19 +347,21 @@ int Link(const std::string& from, const std::string& to) {
 
 int MakeFolder(const std::string& path) {
   Place place;
-  if (const int code = memory::Locate(path, false, &place))
+  if (const int code = memory::FindAsTheRun(path, false, &place))
     return code;
   if (place.node || !place.folder)
     return EEXIST;
   if (const int code = MayChange(place.folder))
     return code;
-  memory::Enter(place.folder, place.name, memory::MakeNode(Kind::Folder, FolderMode));
+  const NodePtr folder = memory::MakeNode(Kind::Folder, FolderMode);
+  memory::Enter(place.folder, place.name, folder);
+  memory::Remember(path, folder);
   return 0;
 }
 
 int ReadLink(const std::string& path, std::string* target) {
   Place place;
-  if (const int code = memory::Locate(path, false, &place))
+  if (const int code = memory::FindAsTheRun(path, false, &place))
     return code;
   if (!place.node)
     return ENOENT;
@@ -371,7 +373,7 @@ int ReadLink(const std::string& path, std::string* target) {
 
 Entry EntryAt(const std::string& path) {
   Place place;
-  if (memory::Locate(path, false, &place) != 0 || !place.node)
+  if (memory::FindAsTheRun(path, false, &place) != 0 || !place.node)
     return Entry::Nothing;
   switch (place.node->kind) {
   case Kind::File:

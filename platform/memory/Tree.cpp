@@ -96,6 +96,7 @@ void Empty(Tree& tree) {
   tree.root->index = tree.next_index++;
   tree.current = tree.root;
   tree.open.clear();
+  tree.game_folders.clear();
 }
 
 Tree& TheTree() {
@@ -126,6 +127,33 @@ void Enter(const NodePtr& folder, const std::string& name, const NodePtr& node) 
 int Locate(std::string_view path, bool follow_last, Place* place) {
   int links = 0;
   return Walk(TheTree().current, path, follow_last, links, place);
+}
+
+int FindAsTheRun(std::string_view path, bool follow_last, Place* place) {
+  Tree& tree = TheTree();
+  const std::size_t slash = path.rfind('/');
+  if (!tree.game_folder_open || path.empty() || path.front() == '/' ||
+      slash == std::string_view::npos || slash + 1 == path.size())
+    return Locate(path, follow_last, place);
+  const std::string_view folder_path = path.substr(0, slash);
+  auto known = tree.game_folders.find(folder_path);
+  if (known == tree.game_folders.end()) {
+    Place folder;
+    if (const int code = Locate(folder_path, true, &folder))
+      return code;
+    if (!folder.node)
+      return ENOENT;
+    if (folder.node->kind != Kind::Folder)
+      return ENOTDIR;
+    known = tree.game_folders.emplace(std::string(folder_path), folder.node).first;
+  }
+  int links = 0;
+  return Walk(known->second, path.substr(slash + 1), follow_last, links, place);
+}
+
+void Remember(const std::string& path, const NodePtr& folder) {
+  if (TheTree().game_folder_open)
+    TheTree().game_folders[path] = folder;
 }
 
 bool InTree(const NodePtr& folder) {

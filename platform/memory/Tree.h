@@ -57,6 +57,10 @@ struct Tree {
   std::intptr_t next_open = 3;
   // Set while the tests' hands (MemoryFiles.h) find their way, which no permission stops.
   bool unrestricted = false;
+  // While a GameFolder is open: the folders the file services have found or made, by the path
+  // they were asked for, each found once (platform/GameFolder.h).
+  bool game_folder_open = false;
+  std::map<std::string, NodePtr, std::less<>> game_folders;
 };
 Tree& TheTree();
 // Leaves tree an empty root folder, the working folder, and no open file; the identities of
@@ -72,6 +76,12 @@ void Enter(const NodePtr& folder, const std::string& name, const NodePtr& node);
 // links followed on the way; follow_last decides whether a link in the last place is followed
 // too. 0, or the error: ENOENT, ENOTDIR, ELOOP, EACCES.
 int Locate(std::string_view path, bool follow_last, Place* place);
+
+// Finds path as the file services do: while a GameFolder is open, the folder of its last part
+// from the folders found before, whatever stands at their paths by now; else as Locate does.
+int FindAsTheRun(std::string_view path, bool follow_last, Place* place);
+// Keeps the folder just made at path for the rest of the GameFolder's time.
+void Remember(const std::string& path, const NodePtr& folder);
 
 // Permission bits of the owner, which every file here belongs to: the program runs as an
 // ordinary user, the only one there is.

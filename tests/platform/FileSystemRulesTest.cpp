@@ -6,6 +6,7 @@
 
 #include "platform/File.h"
 #include "platform/Folder.h"
+#include "platform/GameFolder.h"
 #include "platform/Lock.h"
 
 #include "Installation.h"
@@ -32,6 +33,26 @@ using Act = std::function<int()>;
 
 // What a test folder holds: "name=bytes" for a file, "name/" for a folder, "name@" for a link.
 using Holding = std::vector<std::string>;
+
+// What folder holds, sorted.
+Holding HoldingOf(const fs::path& folder) {
+  Holding now;
+  for (const installation::Storage::Entry& entry : TestStorage.Below(folder)) {
+    switch (entry.kind) {
+    case installation::Storage::Entry::File:
+      now.push_back(entry.path + "=" + TestStorage.Contents(folder / entry.path));
+      break;
+    case installation::Storage::Entry::Folder:
+      now.push_back(entry.path + "/");
+      break;
+    default:
+      now.push_back(entry.path + "@");
+      break;
+    }
+  }
+  std::sort(now.begin(), now.end());
+  return now;
+}
 
 int CodeOf(bool done, const FileError& error) {
   return done ? 0 : error.code;
@@ -144,24 +165,7 @@ protected:
       TestStorage.PutLink(folder_.Path() / path, target);
   }
 
-  Holding Now() const {
-    Holding now;
-    for (const installation::Storage::Entry& entry : TestStorage.Below(folder_.Path())) {
-      switch (entry.kind) {
-      case installation::Storage::Entry::File:
-        now.push_back(entry.path + "=" + TestStorage.Contents(folder_.Path() / entry.path));
-        break;
-      case installation::Storage::Entry::Folder:
-        now.push_back(entry.path + "/");
-        break;
-      default:
-        now.push_back(entry.path + "@");
-        break;
-      }
-    }
-    std::sort(now.begin(), now.end());
-    return now;
-  }
+  Holding Now() const { return HoldingOf(folder_.Path()); }
 
   installation::ScratchFolder folder_;
 };
@@ -626,6 +630,38 @@ TEST_F(Folder, EntryAtTellsWhatStandsThereWithoutFollowing) {
   EXPECT_TRUE(platform::FileExists("l"));
   EXPECT_FALSE(platform::FileExists("dangling"));
   EXPECT_FALSE(platform::FileExists("d"));
+}
+
+// While the game folder is open, each folder is found once: the player renames a folder the run
+// has used, or one it has just made, and puts a link to another folder in its place; what the
+// run makes there next goes into the folder it used or made, wherever that is now.
+TEST_F(Folder, OneSwappedForALinkAfterTheRunUsedOrMadeItIsNeverFollowed) {
+  TestStorage.MakeFolders(folder_.Path() / "data");
+  TestStorage.MakeFolders(folder_.Path() / "elsewhere");
+  const auto create = [](const std::string& path) {
+    FileError error;
+    platform::FileHandle file = platform::FileCreate(path, &error);
+    return file && file->Write("made") == 4 && file->Close();
+  };
+  {
+    const platform::GameFolder game_folder;
+    FileError error;
+    EXPECT_TRUE(create("data/first"));
+    ASSERT_TRUE(platform::RenameFile("data", "moved", &error)) << error.Describe();
+    TestStorage.PutLink(folder_.Path() / "data", "elsewhere");
+    EXPECT_TRUE(create("data/second"));
+
+    ASSERT_TRUE(platform::MakeFolder("made", &error)) << error.Describe();
+    ASSERT_TRUE(platform::RenameFile("made", "made-moved", &error)) << error.Describe();
+    TestStorage.PutLink(folder_.Path() / "made", "elsewhere");
+    EXPECT_TRUE(create("made/third"));
+  }
+  EXPECT_EQ(HoldingOf(folder_.Path()),
+            (Holding{"data@", "elsewhere/", "made-moved/", "made-moved/third=made", "made@",
+                     "moved/", "moved/first=made", "moved/second=made"}));
+  // Closed, the game folder finds every path anew.
+  EXPECT_TRUE(create("data/fourth"));
+  EXPECT_EQ(TestStorage.Contents(folder_.Path() / "elsewhere/fourth"), "made");
 }
 
 TEST_F(Folder, AnOpenFileOutlivesItsNameAndKeepsItsPosition) {

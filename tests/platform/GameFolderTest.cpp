@@ -2,8 +2,8 @@
 // they lead, relative or absolute; a link out is followed for a player's run and refused for a
 // run with root's rights whenever it would read or write through it, but may still be looked at;
 // every case alike where the system opens beneath a folder with openat2 and where it refuses
-// the call (a kernel before it, or a container's filter). And each folder is opened once: one
-// swapped for a link after the run has used or made it is never followed.
+// the call (a kernel before it, or a container's filter). Each folder is found once
+// (FileSystemRulesTest.cpp), for as long as the game folder is open.
 
 #include "platform/File.h"
 #include "platform/Folder.h"
@@ -175,32 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CreatedThroughALinkOutside", "out/made.txt", Do::Create, Made, LeadsOut},
         Case{"LookedAtThroughALinkOutside", "out/secret.txt", Do::Look, "?1", "?1"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The player renames a folder the run has used, or one it has just made, and puts a link to a
-// folder outside in its place: what the run makes there next goes into the folder it used or
-// made, wherever that is now.
-TEST(EachFolderOpenedOnce, IsNeverFollowedWhenSwappedForALinkAfterItsFirstUse) {
-  const Layout layout;
-  const fs::path before = fs::current_path();
-  fs::current_path(layout.game());
-  {
-    const platform::GameFolder game_folder;
-    EXPECT_EQ(Outcome("data/first.txt", Do::Create), Made);
-    fs::rename(layout.game() / "data", layout.game() / "moved");
-    fs::create_directory_symlink(layout.outside(), layout.game() / "data");
-    EXPECT_EQ(Outcome("data/second.txt", Do::Create), Made);
-
-    ASSERT_TRUE(platform::MakeFolder("made", nullptr));
-    fs::rename(layout.game() / "made", layout.game() / "made-moved");
-    fs::create_directory_symlink(layout.outside(), layout.game() / "made");
-    EXPECT_EQ(Outcome("made/third.txt", Do::Create), Made);
-  }
-  fs::current_path(before);
-  EXPECT_TRUE(fs::exists(layout.game() / "moved/second.txt"));
-  EXPECT_TRUE(fs::exists(layout.game() / "made-moved/third.txt"));
-  EXPECT_FALSE(fs::exists(layout.outside() / "second.txt"));
-  EXPECT_FALSE(fs::exists(layout.outside() / "third.txt"));
-}
 
 // The folder made in one run is found anew in the next: nothing is kept between runs.
 TEST(EachFolderOpenedOnce, OnlyForAsLongAsTheGameFolderIsOpen) {
