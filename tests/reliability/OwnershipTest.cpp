@@ -637,6 +637,26 @@ TEST_F(RootsOwnFolderSwaps, ATableForALinkToAFileOnlyRootMayRead) {
   }
 }
 
+// The English table swapped for root's own program with the set-user-ID and set-group-ID bits
+// (a second name another user gave it): the new version is the player's content made by root,
+// and never runs with anyone's rights.
+TEST_F(RootsOwnFolderSwaps, ATableForASetUserIdProgram) {
+  const fs::path table = folder_ / installation::EnglishTablePath;
+  const ChildOutcome outcome = RunSwapped([&] {
+    const fs::path program = table.parent_path() / "program";
+    fs::copy_file(table, program);
+    EXPECT_EQ(chmod(program.c_str(), 06755), 0);
+    fs::rename(program, table);
+  });
+  ASSERT_EQ(outcome.failure, "") << outcome.output;
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 0) << outcome.output;
+  ExpectNothingOutsideChanged();
+  EXPECT_NE(ScratchRead(table), game_.at(installation::EnglishTablePath)) << "not rewritten";
+  EXPECT_EQ(OwnedOf(table).mode, 0755u);
+  for (const auto& [path, mode] : ModesBelow(folder_))
+    EXPECT_EQ(mode & 07000, 0u) << path;
+}
+
 // Everything root's run on its own folder refuses is told at once, in the box that names every
 // file in the way, before anything is made: another user's table and a link leading out.
 TEST(RootsOwnFolderInTheWay, TellsAnotherUsersFilesAndLinksOutInOneBoxBeforeTheBackupIsMade) {
