@@ -127,7 +127,9 @@ FileError FileError::Of(FileOp op, std::string path, int code, std::string targe
     error.reason = "a link on the way leads out of the game folder, and as root Quilmarch "
                    "changes nothing outside it";
   error.code = code;
-  if (sys::IsNotFound(code))
+  if (sys::IsLedOut(code))
+    error.cause = Cause::LeadsOut;
+  else if (sys::IsNotFound(code))
     error.cause = Cause::NotFound;
   else if ((op == FileOp::Link && sys::IsLinkUnsupported(code)) ||
            (op == FileOp::Lock && sys::IsLockUnsupported(code)))

@@ -33,6 +33,7 @@ enum class Cause {
   DiskFull,       // ENOSPC, EDQUOT; ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL
   Unsupported,    // the file system cannot do it: no hard links (a copy must do), no locks
   NotAFile,       // opened for reading, it is a named pipe, a device, a socket or a folder
+  LeadsOut,       // a run with root's rights met a link out of the game folder (GameFolder.h)
 };
 
 struct FileError {

@@ -50,6 +50,10 @@ std::string Advice(const platform::FileError& error) {
     return "\n\nQuilmarch reads only files, and never waits on anything else. Put the game's "
            "own file in place of " +
            file + ", then press Yes again.";
+  case Cause::LeadsOut:
+    return "\n\nA link on the way to " + file +
+           " was changed while Quilmarch ran, and leads out of the game folder now. Put the "
+           "game's own files back in its place, then press Yes again.";
   case Cause::Other:
   case Cause::NotFound:
   case Cause::Unsupported:

@@ -627,6 +627,10 @@ TEST_F(RootsOwnFolderSwaps, ATableForALinkToAFileOnlyRootMayRead) {
                                 "': a link on the way leads out of the game folder"),
             std::string::npos)
       << outcome.output;
+  EXPECT_NE(outcome.output.find("was changed while Quilmarch ran, and leads out of the game "
+                                "folder now. Put the game's own files back in its place"),
+            std::string::npos)
+      << outcome.output;
   ExpectNothingOutsideChanged();
   for (const auto& [path, bytes] : installation::Read(folder_))
     EXPECT_EQ(bytes.find(secret_), std::string::npos) << path << " holds root's secret";
