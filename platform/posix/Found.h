@@ -26,6 +26,9 @@ enum class Use { Look, Touch };
 // the same rules; otherwise name may be a link.
 int Find(const std::string& path, Use use, bool follow_last, Found* found);
 
+// The target the symbolic link name in folder names, as it was written.
+int ReadLinkAt(int folder, const std::string& name, std::string* target);
+
 // Opens the folder just made at path and keeps it for the rest of the run, so that what is made
 // in it later goes where it was made, whatever stands at its path by then.
 int Remember(const std::string& folder);

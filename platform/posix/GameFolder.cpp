@@ -102,21 +102,6 @@ Lead LeadOf(const State& state, const Opened& folder, const std::string& target)
   return {false, target};
 }
 
-int ReadLinkAt(int folder, const std::string& name, std::string* target) {
-  std::string text(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
-    if (length < 0)
-      return errno;
-    if (static_cast<std::size_t>(length) < text.size()) {
-      text.resize(static_cast<std::size_t>(length));
-      *target = std::move(text);
-      return 0;
-    }
-    text.resize(text.size() * 2);
-  }
-}
-
 bool IsLinkAt(int folder, const std::string& name) {
   struct stat status;
   return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -185,7 +170,7 @@ int FindFolder(State& state, const std::vector<std::string>& parts, std::size_t 
     const int code = errno;
     std::string target;
     if ((code != ENOTDIR && code != ELOOP && code != EXDEV) ||
-        !IsLinkAt(parent->descriptor, name) || ReadLinkAt(parent->descriptor, name, &target) != 0)
+        !IsLinkAt(parent->descriptor, name) || sys::ReadLinkAt(parent->descriptor, name, &target) != 0)
       return code;
     const Lead lead = LeadOf(state, *parent, target);
     if (lead.inside) {
@@ -246,7 +231,7 @@ int FindFrom(State& state, const std::string& path, sys::Use use, bool follow_la
   std::string target;
   if (!follow_last || folder->outside || !IsLinkAt(folder->descriptor, found->name))
     return 0;
-  if (const int code = ReadLinkAt(folder->descriptor, found->name, &target))
+  if (const int code = sys::ReadLinkAt(folder->descriptor, found->name, &target))
     return code;
   const Lead lead = LeadOf(state, *folder, target);
   if (lead.inside)
@@ -320,6 +305,21 @@ int Find(const std::string& path, Use use, bool follow_last, Found* found) {
   if (current->error)
     return current->error;
   return FindFrom(*current, path, use, follow_last, 0, found);
+}
+
+int ReadLinkAt(int folder, const std::string& name, std::string* target) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+    if (length < 0)
+      return errno;
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      *target = std::move(text);
+      return 0;
+    }
+    text.resize(text.size() * 2);
+  }
 }
 
 int Remember(const std::string& folder) {

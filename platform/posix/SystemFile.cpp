@@ -35,6 +35,13 @@ int StatusOf(const std::string& path, bool follow_last, struct stat* status) {
   return ::fstatat(found.folder, found.name.c_str(), status, flags) < 0 ? errno : 0;
 }
 
+// Where a rename or a link finds both its names, links at their last parts not followed.
+int FindBoth(const std::string& from, const std::string& to, Found* old_name, Found* new_name) {
+  if (const int code = Find(from, Use::Touch, false, old_name))
+    return code;
+  return Find(to, Use::Touch, false, new_name);
+}
+
 // Opens what the path finds. A link at its last part is never followed inside the game folder:
 // it was followed already, and one there now was swapped in.
 int OpenDescriptor(const std::string& path, int flags, Native* file, Use use = Use::Touch,
@@ -142,11 +149,8 @@ int Close(Native file) {
 }
 
 int Rename(const std::string& from, const std::string& to) {
-  Found old_name;
-  if (const int code = Find(from, Use::Touch, false, &old_name))
-    return code;
-  Found new_name;
-  if (const int code = Find(to, Use::Touch, false, &new_name))
+  Found old_name, new_name;
+  if (const int code = FindBoth(from, to, &old_name, &new_name))
     return code;
   return ::renameat(old_name.folder, old_name.name.c_str(), new_name.folder,
                     new_name.name.c_str()) < 0
@@ -254,11 +258,8 @@ int SyncFolder(const std::string& folder) {
 }
 
 int RenameNew(const std::string& from, const std::string& to) {
-  Found old_name;
-  if (const int code = Find(from, Use::Touch, false, &old_name))
-    return code;
-  Found new_name;
-  if (const int code = Find(to, Use::Touch, false, &new_name))
+  Found old_name, new_name;
+  if (const int code = FindBoth(from, to, &old_name, &new_name))
     return code;
   const char* const old_at = old_name.name.c_str();
   const char* const new_at = new_name.name.c_str();
@@ -284,11 +285,8 @@ int RenameNew(const std::string& from, const std::string& to) {
 }
 
 int Link(const std::string& from, const std::string& to) {
-  Found old_name;
-  if (const int code = Find(from, Use::Touch, false, &old_name))
-    return code;
-  Found new_name;
-  if (const int code = Find(to, Use::Touch, false, &new_name))
+  Found old_name, new_name;
+  if (const int code = FindBoth(from, to, &old_name, &new_name))
     return code;
   return ::linkat(old_name.folder, old_name.name.c_str(), new_name.folder, new_name.name.c_str(),
                   0) < 0
@@ -309,19 +307,7 @@ int ReadLink(const std::string& path, std::string* target) {
   Found found;
   if (const int code = Find(path, Use::Look, false, &found))
     return code;
-  std::string text(256, '\0');
-  for (;;) {
-    const ssize_t length =
-        ::readlinkat(found.folder, found.name.c_str(), text.data(), text.size());
-    if (length < 0)
-      return errno;
-    if (static_cast<std::size_t>(length) < text.size()) {
-      text.resize(static_cast<std::size_t>(length));
-      *target = text;
-      return 0;
-    }
-    text.resize(text.size() * 2);
-  }
+  return ReadLinkAt(found.folder, found.name, target);
 }
 
 Entry EntryAt(const std::string& path) {
