@@ -112,6 +112,13 @@ std::string NothingChanged(const platform::FileError& error) {
   return Sentence(error) + "\n\n" + Unchanged + Advice(error);
 }
 
+std::string ForTheCommandLine(std::string box) {
+  const std::string yes = "press Yes again", start = "run Quilmarch again";
+  for (std::size_t at = box.find(yes); at != std::string::npos; at = box.find(yes, at))
+    box.replace(at, yes.size(), start);
+  return box;
+}
+
 std::string Listed(const std::vector<std::string>& names) {
   // Five at most: a box of many lines would stand beyond the bottom of a small screen.
   constexpr std::size_t Shown = 5;

@@ -30,6 +30,10 @@ std::string WhereToFind(const std::string& folder, bool in_game_folder, const st
 // A file operation failed before anything was replaced.
 std::string NothingChanged(const platform::FileError& error);
 
+// A box's text as the command line says it (quilmarch --yes): what the window's boxes ask of
+// another Yes, the command line asks of another start.
+std::string ForTheCommandLine(std::string box);
+
 // Data the run refuses to rewrite, since the result would leave a leader, a scenario or a
 // language of the game naming something that is not there, or lose what the game holds.
 enum class Refusal {

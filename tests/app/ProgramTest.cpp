@@ -91,12 +91,16 @@ TEST(Program, SaysWhatARunWithoutTheWindowDidAndExitsWithItsOutcome) {
     int exit_code;
     bool line;       // the completed run's line on stdout
     std::string err; // what stderr begins with; empty: nothing
+    std::string advice = ""; // what stderr ends with, where it is told what to do
   };
   const Case cases[] = {
       {"completed", FileOp::Open, 0, 0, true, ""},
       {"completed, a second name left", FileOp::Delete, last_old_name, 0, true,
        "Every file was replaced with its new version.\n\nA temporary file could not be removed"},
       {"failed before anything was replaced", FileOp::Rename, 1, 1, false, "Could not rename"},
+      // The terminal asks for another start where a box asks for another Yes.
+      {"failed on a full disk", FileOp::Write, 1, 1, false, "Could not write",
+       "The disk is full. Free some space, then run Quilmarch again.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,6 +128,10 @@ TEST(Program, SaysWhatARunWithoutTheWindowDidAndExitsWithItsOutcome) {
       EXPECT_EQ(complained, "");
     else
       EXPECT_TRUE(complained.starts_with(c.err)) << complained;
+    if (!c.advice.empty()) {
+      EXPECT_TRUE(complained.ends_with(c.advice)) << complained;
+    }
+    EXPECT_EQ(complained.find("press Yes"), std::string::npos) << complained;
   }
 }
 
