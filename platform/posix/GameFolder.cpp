@@ -34,9 +34,9 @@ struct Opened {
 using OpenedPtr = std::shared_ptr<const Opened>;
 
 struct State {
-  int error = 0;       // why the game folder could not be opened
-  std::string root;    // its absolute path, as the system spells it
-  bool roots = false;  // the run has root's rights
+  int error = 0;      // why the game folder could not be opened
+  std::string root;   // its absolute path, as the system spells it
+  bool roots = false; // the run has root's rights
   bool openat2 = false;
   // Every folder found so far, by the path it was asked for (links are aliases of their target).
   std::map<std::string, OpenedPtr, std::less<>> folders;
@@ -157,7 +157,8 @@ int FindFolder(State& state, const std::vector<std::string>& parts, std::size_t 
   auto opened = std::make_shared<Opened>();
   OpenedPtr found;
   if (parent->outside) {
-    opened->descriptor = ::openat(parent->descriptor, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    opened->descriptor =
+        ::openat(parent->descriptor, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (opened->descriptor < 0)
       return errno;
     opened->real = parent->real + "/" + name;
@@ -170,7 +171,8 @@ int FindFolder(State& state, const std::vector<std::string>& parts, std::size_t 
     const int code = errno;
     std::string target;
     if ((code != ENOTDIR && code != ELOOP && code != EXDEV) ||
-        !IsLinkAt(parent->descriptor, name) || sys::ReadLinkAt(parent->descriptor, name, &target) != 0)
+        !IsLinkAt(parent->descriptor, name) ||
+        sys::ReadLinkAt(parent->descriptor, name, &target) != 0)
       return code;
     const Lead lead = LeadOf(state, *parent, target);
     if (lead.inside) {

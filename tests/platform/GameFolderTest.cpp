@@ -5,9 +5,9 @@
 // the call (a kernel before it, or a container's filter). Each folder is found once
 // (FileSystemRulesTest.cpp), for as long as the game folder is open.
 
+#include "platform/GameFolder.h"
 #include "platform/File.h"
 #include "platform/Folder.h"
-#include "platform/GameFolder.h"
 #include "platform/ScratchFolder.h"
 
 #include "RefusedRenames.h"
@@ -110,8 +110,8 @@ std::string DoneIn(const Layout& layout, const Case& row, bool as_root, int refu
     std::string said;
     if (refused != 0 && !reliability::RefuseOpeningBeneath(refused))
       said = "no filter";
-    else if (!as_root && (setresgid(Nobody, Nobody, Nobody) != 0 ||
-                          setresuid(Nobody, Nobody, Nobody) != 0))
+    else if (!as_root &&
+             (setresgid(Nobody, Nobody, Nobody) != 0 || setresuid(Nobody, Nobody, Nobody) != 0))
       said = "not nobody";
     else if (chdir(layout.game().c_str()) != 0)
       said = "no game folder";
@@ -152,7 +152,8 @@ TEST_P(FoundFromTheGameFolder, ByTheRulesForLinksWithAndWithoutOpenat2) {
         continue;
       // Nothing made where the run was refused.
       const bool made = (as_root ? row.roots : row.ordinary) == Made;
-      EXPECT_EQ(fs::exists(layout.outside() / "made.txt"), made && std::string(row.path) != "data/made.txt");
+      EXPECT_EQ(fs::exists(layout.outside() / "made.txt"),
+                made && std::string(row.path) != "data/made.txt");
     }
   }
 }
