@@ -44,7 +44,7 @@ public:
   void ShowMessage(const std::string& text) override { Line(text); }
   void ErrorBox(const std::string& text, const std::string& caption) override {
     if (terminal_)
-      Line(text);
+      Line(messages::ForTheCommandLine(text));
     else
       Application->MessageBox(text, caption, mbIconError | mbOk);
   }
