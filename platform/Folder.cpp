@@ -35,42 +35,15 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 
 namespace {
 
-// path with "." and ".." taken out as text; nothing when ".." climbs above its start.
-std::optional<std::string> Normal(const std::string& path) {
-  std::vector<std::string> parts;
-  for (std::size_t from = 0; from <= path.size();) {
-    std::size_t to = path.find('/', from);
-    if (to == std::string::npos)
-      to = path.size();
-    const std::string part = path.substr(from, to - from);
-    from = to + 1;
-    if (part.empty() || part == ".")
-      continue;
-    if (part != "..") {
-      parts.push_back(part);
-      continue;
-    }
-    if (parts.empty())
-      return std::nullopt;
-    parts.pop_back();
-  }
-  std::string normal = path.starts_with('/') ? "/" : "";
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    normal += (i ? "/" : "") + parts[i];
-  return normal;
-}
-
 // Where the link at link, which names target, leads, relative to the working folder: "" for the
 // working folder itself; nothing when it leads out of it.
 std::optional<std::string> LeadInside(const std::string& link, const std::string& target) {
-  if (!target.starts_with('/'))
-    return Normal(FolderOf(link) + "/" + target);
-  const std::string folder = sys::CurrentFolder();
-  const std::optional<std::string> normal = Normal(target);
-  if (!normal || !normal->starts_with(folder) ||
-      (normal->size() > folder.size() && (*normal)[folder.size()] != '/'))
+  if (target.starts_with('/'))
+    return InsideFolder(sys::CurrentFolder(), target);
+  const auto parts = PathParts(FolderOf(link) + "/" + target);
+  if (!parts)
     return std::nullopt;
-  return Normal("." + normal->substr(folder.size()));
+  return JoinedParts(*parts, parts->size());
 }
 
 // As the system gives up on a chain of links.

@@ -63,4 +63,45 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+std::optional<std::vector<std::string>> PathParts(std::string_view path) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0; from <= path.size();) {
+    std::size_t to = path.find('/', from);
+    if (to == std::string_view::npos)
+      to = path.size();
+    const std::string_view part = path.substr(from, to - from);
+    from = to + 1;
+    if (part.empty() || part == ".")
+      continue;
+    if (part != "..")
+      parts.emplace_back(part);
+    else if (parts.empty())
+      return std::nullopt;
+    else
+      parts.pop_back();
+  }
+  return parts;
+}
+
+std::string JoinedParts(const std::vector<std::string>& parts, std::size_t count) {
+  std::string path;
+  for (std::size_t i = 0; i < count; ++i)
+    path += (i ? "/" : "") + parts[i];
+  return path;
+}
+
+std::optional<std::string> InsideFolder(const std::string& folder, const std::string& path) {
+  const auto parts = PathParts(path);
+  if (!parts)
+    return std::nullopt;
+  const std::string normal = "/" + JoinedParts(*parts, parts->size());
+  if (folder == "/")
+    return normal.substr(1);
+  if (normal == folder)
+    return "";
+  if (normal.starts_with(folder + "/"))
+    return normal.substr(folder.size() + 1);
+  return std::nullopt;
+}
+
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/GameFolder.h"
 
+#include "platform/Path.h"
+#include "platform/SystemFile.h"
 #include "platform/posix/Found.h"
 
 #include <cerrno>
@@ -46,35 +48,6 @@ State* current = nullptr;
 // As the system gives up on a chain of links.
 constexpr int LongestChain = 40;
 
-// The parts of path, "." and ".." taken out as text; nothing when ".." climbs above its start.
-std::optional<std::vector<std::string>> Parts(const std::string& path) {
-  std::vector<std::string> parts;
-  for (std::size_t from = 0; from <= path.size();) {
-    std::size_t to = path.find('/', from);
-    if (to == std::string::npos)
-      to = path.size();
-    std::string part = path.substr(from, to - from);
-    from = to + 1;
-    if (part.empty() || part == ".")
-      continue;
-    if (part != "..") {
-      parts.push_back(std::move(part));
-    } else if (parts.empty()) {
-      return std::nullopt;
-    } else {
-      parts.pop_back();
-    }
-  }
-  return parts;
-}
-
-std::string Joined(const std::vector<std::string>& parts, std::size_t count) {
-  std::string path;
-  for (std::size_t i = 0; i < count; ++i)
-    path += (i ? "/" : "") + parts[i];
-  return path;
-}
-
 std::string Below(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
@@ -89,16 +62,12 @@ Lead LeadOf(const State& state, const Opened& folder, const std::string& target)
   if (folder.outside)
     return {false, target.starts_with('/') ? target : folder.real + "/" + target};
   if (!target.starts_with('/')) {
-    if (const auto parts = Parts(Below(folder.real, target)))
-      return {true, Joined(*parts, parts->size())};
+    if (const auto parts = PathParts(Below(folder.real, target)))
+      return {true, JoinedParts(*parts, parts->size())};
     return {false, Below(state.root + "/" + folder.real, target)};
   }
-  const auto parts = Parts(target);
-  const std::string normal = parts ? "/" + Joined(*parts, parts->size()) : target;
-  if (normal == state.root || state.root == "/")
-    return {true, normal == state.root ? "" : normal.substr(1)};
-  if (normal.starts_with(state.root + "/"))
-    return {true, normal.substr(state.root.size() + 1)};
+  if (const auto inside = InsideFolder(state.root, target))
+    return {true, *inside};
   return {false, target};
 }
 
@@ -142,7 +111,7 @@ int OpenOutside(const std::string& path, OpenedPtr* out) {
 // folder opened before.
 int FindFolder(State& state, const std::vector<std::string>& parts, std::size_t count, int chain,
                OpenedPtr* out) {
-  const std::string key = Joined(parts, count);
+  const std::string key = JoinedParts(parts, count);
   if (const auto known = state.folders.find(key); known != state.folders.end()) {
     *out = known->second;
     return 0;
@@ -176,7 +145,7 @@ int FindFolder(State& state, const std::vector<std::string>& parts, std::size_t 
       return code;
     const Lead lead = LeadOf(state, *parent, target);
     if (lead.inside) {
-      const auto lead_parts = Parts(lead.path);
+      const auto lead_parts = PathParts(lead.path);
       if (const int failed = FindFolder(state, *lead_parts, lead_parts->size(), chain + 1, &found))
         return failed;
     } else if (const int failed = OpenOutside(lead.path, &found)) {
@@ -205,7 +174,7 @@ int FindFrom(State& state, const std::string& path, sys::Use use, bool follow_la
     }
     inside = lead.path;
   }
-  const auto parts = Parts(inside);
+  const auto parts = PathParts(inside);
   if (!parts) {
     if (use == sys::Use::Touch && state.roots)
       return EXDEV;
@@ -213,7 +182,7 @@ int FindFrom(State& state, const std::string& path, sys::Use use, bool follow_la
     return 0;
   }
   // A folder opened before is that folder, whatever stands at its path by now.
-  if (const auto known = state.folders.find(Joined(*parts, parts->size()));
+  if (const auto known = state.folders.find(JoinedParts(*parts, parts->size()));
       follow_last && known != state.folders.end()) {
     if (known->second->outside && use == sys::Use::Touch && state.roots)
       return EXDEV;
@@ -278,10 +247,7 @@ GameFolder::GameFolder() {
   state->roots = ::geteuid() == 0;
   auto game = std::make_shared<Opened>();
   game->descriptor = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  std::string root(256, '\0');
-  while (::getcwd(root.data(), root.size()) == nullptr && errno == ERANGE)
-    root.resize(root.size() * 2);
-  state->root = root.substr(0, root.find('\0'));
+  state->root = sys::CurrentFolder();
   if (game->descriptor < 0 || state->root.empty())
     state->error = errno ? errno : ENOENT;
   else
@@ -327,7 +293,7 @@ int ReadLinkAt(int folder, const std::string& name, std::string* target) {
 int Remember(const std::string& folder) {
   if (!current || current->error)
     return 0;
-  const auto parts = Parts(folder);
+  const auto parts = PathParts(folder);
   OpenedPtr opened;
   return parts && !parts->empty() ? FindFolder(*current, *parts, parts->size(), 0, &opened) : 0;
 }
